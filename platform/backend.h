@@ -1,0 +1,92 @@
+// What a backend (headless, Qt, Win32) provides to the platform layer. Each member maps
+// onto the window system and nothing more: the semantics of forms (move handlers, echo
+// filtering against the form's record, first-show centring, prompts lifting topmost)
+// live in form.cpp/application.cpp. Backends report events by calling the Native*
+// members of Form and Timer, one native event, one call.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/system.h"
+#include "platform/types.h"
+
+namespace platform {
+
+struct ScreenSize {
+  int Width = 0, Height = 0;
+};
+
+// How a native window is to be created.
+struct WindowParams {
+  Rect bounds;                 // design position and size
+  std::uint32_t exStyle = 0;   // WS_EX_LAYERED or 0
+  bool stayOnTop = false;      // topmost from creation on
+  bool mainForm = false;       // carries the taskbar entry (with Application's title) and
+                               // takes the keyboard focus; other forms have no taskbar entry
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // ---- windows ----
+  // Creates the window hidden. The backend keeps `form` to report its events.
+  virtual NativeHandle CreateNativeWindow(Form& form, const WindowParams& params) = 0;
+  virtual void DestroyNativeWindow(NativeHandle window) = 0;
+  // Moves and sizes at once, without activating; reports nothing back for it. The
+  // backend keeps the form's record even where the window system cannot hold the
+  // position (it places the window as near to it as it can).
+  virtual void SetBounds(NativeHandle window, const Rect& bounds) = 0;
+  // Makes the window visible, brings it to the top and (where the backend lets it)
+  // activates it.
+  virtual void Show(NativeHandle window) = 0;
+  virtual void Hide(NativeHandle window) = 0;
+  virtual void SetTopmost(NativeHandle window, bool topmost) = 0;
+  virtual void SetInputEnabled(NativeHandle window, bool enabled) = 0;
+  // The background colour changed, or the window must be repainted.
+  virtual void Invalidate(NativeHandle window) = 0;
+  // A label's caption changed (the label is in form.Labels()).
+  virtual void LabelChanged(NativeHandle window, const Label& label) = 0;
+  virtual bool HasFocus(NativeHandle window) = 0;
+  virtual void SetFocus(NativeHandle window) = 0;
+  // The text of the program's single taskbar entry.
+  virtual void SetApplicationTitle(std::string_view title) = 0;
+
+  // ---- screen ----
+  virtual ScreenSize PrimaryScreenSize() = 0;
+
+  // ---- event loop ----
+  // Dispatches events until Quit.
+  virtual void Run() = 0;
+  virtual void Quit() = 0;
+  virtual void ProcessMessages() = 0;
+  virtual void StartTimer(Timer& timer, int intervalMs) = 0;
+  virtual void StopTimer(Timer& timer) = 0;
+
+  // ---- menus and prompts ----
+  // Shows the menu at screen (x, y), waits, and returns the chosen entry or null.
+  virtual MenuItem* TrackPopupMenu(const PopupMenu& menu, int x, int y) = 0;
+  // The modal prompt; the answer on OK, none when cancelled. The edit field takes at
+  // most `maxLength` characters.
+  virtual std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
+                                                std::string_view value, std::size_t maxLength) = 0;
+
+  // ---- system calls (see system.h) ----
+  virtual LibraryHandle LoadSystemLibrary(std::string_view name, unsigned errorMode) = 0;
+  virtual FARPROC GetProcAddress(LibraryHandle library, std::string_view name) = 0;
+  virtual bool FreeLibrary(LibraryHandle library) = 0;
+  virtual RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) = 0;
+  virtual bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) = 0;
+  virtual bool DeleteObject(RegionHandle region) = 0;
+};
+
+// For backends whose window system has no SetLayeredWindowAttributes of its own (Qt,
+// headless): their "user32.dll" export must refuse (return false, change nothing) a
+// window that this tells was not created layered, as the real function does.
+bool CreatedLayered(NativeHandle window);
+
+}  // namespace platform

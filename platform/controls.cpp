@@ -1,0 +1,30 @@
+#include "platform/controls.h"
+
+#include "platform/application.h"
+#include "platform/backend.h"
+
+namespace platform {
+
+Timer::Timer(bool enabled, int intervalMs) : interval_(intervalMs) { SetEnabled(enabled); }
+
+Timer::~Timer() { SetEnabled(false); }
+
+void Timer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (enabled)
+    TheBackend().StartTimer(*this, interval_);
+  else
+    TheBackend().StopTimer(*this);
+}
+
+void Timer::NativeTick() {
+  if (enabled_ && OnTimer) OnTimer();
+}
+
+void PopupMenu::Popup(int x, int y) {
+  MenuItem* chosen = TheBackend().TrackPopupMenu(*this, x, y);
+  if (chosen != nullptr && chosen->OnClick) chosen->OnClick();
+}
+
+}  // namespace platform
