@@ -38,9 +38,9 @@ inline constexpr Rgb Silver{192, 192, 192};
 
 // What the program knows of its line apart from the window's geometry.
 struct LineState {
-  std::string LineName;         // display name, UTF-8, may be empty
+  std::string LineName;          // display name, UTF-8, may be empty
   std::int32_t Orientation = 0;  // 0 horizontal, 1 vertical (clamped at start-up)
-  bool FirstTick = true;        // cleared by the first tick of the start-up timer
+  bool FirstTick = true;         // cleared by the first tick of the start-up timer
 };
 
 // The rules read Orientation <= 0 as horizontal; the first tick and the move
@@ -94,7 +94,8 @@ inline constexpr std::size_t MaxArgumentLength = 4096;
 // Splits a whole Windows command line (UTF-8) into arguments, skipping the program
 // path by the same rules. A quoted stretch that would make an argument longer than
 // MaxArgumentLength goes on, still quoted, as the next argument. Never splits a
-// character. Used by the Windows program only; Linux takes argv as the shell split it.
+// character. The line ends at its first NUL. Used by the Windows program only; Linux
+// takes argv as the shell split it.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // ---- start-up ---------------------------------------------------------------
@@ -161,7 +162,8 @@ class WrapLine {
   int next_ = 0;
 };
 
-// Keeps a focused line on its axis: horizontal Left := 0, vertical (== 1) Top := 0.
+// Keeps a focused line on its axis: horizontal Left := 0, vertical (== 1) Top := 0;
+// none for any other orientation. Returned even when the line is already in place.
 std::optional<Move> PinLine(Geometry line, std::int32_t orientation);
 
 Move MoveToStart(const LineState& state);
