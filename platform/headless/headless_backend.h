@@ -1,0 +1,276 @@
+// A simulated window system for the window-behaviour tests. It keeps real state
+// (geometry, visibility, stacking, activation, layered attributes, regions, pixels,
+// timers on a virtual clock) and is driven from a test's session, which Run() executes
+// inside the event loop. Everything is synchronous and exact: nothing happens unless
+// the program or the session makes it happen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform::headless {
+
+struct Point {
+  int x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// One native window as the simulated window system holds it.
+struct Window {
+  NativeHandle handle = 0;
+  Form* form = nullptr;
+  Rect bounds;  // where the window system has it, in screen pixels
+  std::uint32_t exStyle = 0;
+  bool mainForm = false;
+  bool visible = false;
+  bool topmost = false;
+  bool inputEnabled = true;
+  // Set by SetLayeredWindowAttributes, which accepts only windows created layered.
+  bool layeredAttributesSet = false;
+  Rgb colorKey{};
+  std::uint8_t alpha = 255;
+  std::uint32_t layeredFlags = 0;
+  RegionHandle region = 0;  // the window's shape; the system owns it
+  // The client area as last painted, row by row (width x height).
+  std::vector<Rgb> pixels;
+  bool needsPaint = true;
+
+  int Width() const { return bounds.Right - bounds.Left; }
+  int Height() const { return bounds.Bottom - bounds.Top; }
+};
+
+// What the program asked and got from one input prompt.
+struct PromptRecord {
+  std::string caption, text, initial;
+  std::size_t maxLength = 0;
+  // Every window of the program was not topmost and took no input while it was open.
+  bool windowsBlocked = false;
+  std::optional<std::string> answer;  // none: cancelled
+};
+
+// A menu as it was shown: captions ("-" for separators) with their submenus.
+struct MenuEntry {
+  std::string caption;
+  std::vector<MenuEntry> items;
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+struct MenuRecord {
+  Point at;
+  std::vector<MenuEntry> entries;
+  std::vector<std::string> chosen;  // caption path; empty when dismissed
+};
+
+// One call the program made on the window system, or one event it delivered.
+struct Call {
+  enum class Kind {
+    CreateWindow,
+    DestroyWindow,
+    SetBounds,
+    Show,
+    Hide,
+    SetTopmost,
+    SetInputEnabled,
+    SetFocus,
+    SetTitle,
+    LabelChanged,
+    SystemMoved,  // the window system moved a window and reported it
+    KeyDown,
+    MouseUp,
+    Prompt,
+    Menu,
+    TimerTick,
+  };
+  Kind kind;
+  NativeHandle window = 0;
+  Rect bounds{};
+  std::string text;
+  bool flag = false;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // ---- set-up (before or during the run) ----
+  void SetScreenSize(int width, int height) { screen_ = {width, height}; }
+  // What Run() does inside the event loop; the program's Run returns when it has ended.
+  void SetSession(std::function<void()> session) { session_ = std::move(session); }
+  // The "user32.dll" library loads at all, and has "SetLayeredWindowAttributes".
+  void SetUser32Loadable(bool loadable) { user32Loadable_ = loadable; }
+  void SetLayeredExportPresent(bool present) { layeredExportPresent_ = present; }
+  // SetWindowRgn refuses every region (the caller keeps it).
+  void SetRefuseWindowRegions(bool refuse) { refuseRegions_ = refuse; }
+
+  // Answers for the next prompts, in order. The text is what the edit field holds when
+  // OK is pressed (cut to the field's length); `whileOpen` runs inside the prompt's loop.
+  void AnswerPrompt(std::string text, std::function<void()> whileOpen = {});
+  void AcceptPrompt(std::function<void()> whileOpen = {});  // OK on the initial value
+  void CancelPrompt(std::function<void()> whileOpen = {});
+  // Choices for the next menus, in order, by caption path ({"Переместить в", "конец"}).
+  void ChooseMenu(std::vector<std::string> path, std::function<void()> whileOpen = {});
+  void DismissMenu(std::function<void()> whileOpen = {});
+
+  // ---- driving, from the session: each returns once the loop is idle again ----
+  // Runs the timers that fall due within `ms` milliseconds, in order.
+  void AdvanceTime(int ms);
+  // A key press to the focused window; false when no window of ours takes it.
+  bool PressKey(int key, ShiftState shift = 0);
+  // A press and release of `button` at a screen point. The press activates the window
+  // under it; a caption (HTCAPTION) press starts the move loop, a client one ends in
+  // a mouse-up. False when no window of ours is there or it takes no input.
+  bool Click(MouseButton button, Point screen, ShiftState shift = 0);
+  // The left button pressed at `from`, the pointer moved by each of `path` (offsets from
+  // `from`), then released. On a caption this is the system's move loop: each step puts
+  // the window at its start position plus the offset and reports the move.
+  bool Drag(Point from, const std::vector<Point>& path);
+  // The user closes a window through the window system (taskbar, Alt+F4).
+  bool RequestClose(NativeHandle window);
+  // Another application takes the activation.
+  void ActivateOtherApplication();
+
+  // ---- state ----
+  const Window& Get(NativeHandle window) const;
+  const Window* Find(NativeHandle window) const;
+  std::size_t WindowCount() const { return windows_.size(); }
+  std::vector<NativeHandle> StackingOrder() const { return zOrder_; }  // top first
+  // The active window, which also holds the keyboard focus (the program's windows
+  // have no child controls that could take it apart from their window); 0 for none.
+  NativeHandle ActiveWindow() const { return active_; }
+  const std::string& ApplicationTitle() const { return title_; }
+  // The texts of the program's taskbar entries (the visible main windows).
+  std::vector<std::string> TaskbarEntries() const;
+  ScreenSize Screen() const { return screen_; }
+  std::size_t RunningTimers() const { return timers_.size(); }
+
+  // The client pixel (x, y) of `window` as last painted.
+  Rgb PixelAt(NativeHandle window, int x, int y) const;
+  // The screen as composed from the visible windows over the desktop: shapes, colour
+  // keys and alpha applied.
+  Rgb ScreenPixel(int x, int y) const;
+  static constexpr Rgb DesktopColor{0, 96, 128};
+  // What a form colour looks like on this system.
+  static Rgb Resolve(Color color);
+  // The lines the window's label shows, as laid out in a nominal font of fixed advance.
+  std::vector<std::string> DisplayedLines(NativeHandle window) const;
+  static constexpr int CharAdvance = 6;
+  // The rectangle whose inscribed ellipse is the window's shape; none if rectangular.
+  std::optional<Rect> WindowShape(NativeHandle window) const;
+  bool InsideShape(const Window& window, Point screen) const;
+
+  const std::vector<PromptRecord>& Prompts() const { return prompts_; }
+  const std::vector<MenuRecord>& Menus() const { return menus_; }
+  const std::vector<Call>& Calls() const { return calls_; }
+  int LibraryLoads() const { return libraryLoads_; }
+  int LibraryFrees() const { return libraryFrees_; }
+  unsigned LastLoadErrorMode() const { return lastErrorMode_; }
+  int LayeredCalls() const { return layeredCalls_; }
+  int RefusedFocusRequests() const { return refusedFocus_; }
+  bool QuitRequested() const { return quit_; }
+
+  // Everything that went wrong: misuse by the program (regions deleted twice or owned
+  // by the system, libraries freed more often than loaded), leaks (regions and library
+  // loads still held), scripted answers left unused, prompts and menus with no answer,
+  // a session that ended with the program still running.
+  std::vector<std::string> Problems() const;
+
+  // ---- Backend ----
+  NativeHandle CreateNativeWindow(Form& form, const WindowParams& params) override;
+  void DestroyNativeWindow(NativeHandle window) override;
+  void SetBounds(NativeHandle window, const Rect& bounds) override;
+  void Show(NativeHandle window) override;
+  void Hide(NativeHandle window) override;
+  void SetTopmost(NativeHandle window, bool topmost) override;
+  void SetInputEnabled(NativeHandle window, bool enabled) override;
+  void Invalidate(NativeHandle window) override;
+  void LabelChanged(NativeHandle window, const Label& label) override;
+  bool HasFocus(NativeHandle window) override;
+  void SetFocus(NativeHandle window) override;
+  void SetApplicationTitle(std::string_view title) override;
+  ScreenSize PrimaryScreenSize() override { return screen_; }
+  void Run() override;
+  void Quit() override { quit_ = true; }
+  void ProcessMessages() override { Idle(); }
+  void StartTimer(Timer& timer, int intervalMs) override;
+  void StopTimer(Timer& timer) override;
+  MenuItem* TrackPopupMenu(const PopupMenu& menu, int x, int y) override;
+  std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt,
+                                        std::string_view value, std::size_t maxLength) override;
+  LibraryHandle LoadSystemLibrary(std::string_view name, unsigned errorMode) override;
+  FARPROC GetProcAddress(LibraryHandle library, std::string_view name) override;
+  bool FreeLibrary(LibraryHandle library) override;
+  RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
+  bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
+  bool DeleteObject(RegionHandle region) override;
+
+ private:
+  struct Answer {
+    enum class Kind { Text, Accept, Cancel } kind;
+    std::string text;
+    std::function<void()> whileOpen;
+  };
+  struct MenuChoice {
+    std::vector<std::string> path;  // empty: dismiss
+    std::function<void()> whileOpen;
+  };
+  struct TimerEntry {
+    int due = 0, interval = 0;
+    std::uint64_t order = 0;  // start order, for timers due at the same moment
+  };
+  struct RegionRecord {
+    Rect rect;
+    enum class Owner { Caller, System, Deleted } owner = Owner::Caller;
+  };
+
+  friend bool LayeredExport(NativeHandle, Rgb, std::uint8_t, std::uint32_t);
+  bool SetLayeredAttributes(NativeHandle window, Rgb key, std::uint8_t alpha, std::uint32_t flags);
+
+  Window* Lookup(NativeHandle window, const char* operation);
+  bool Driving(const char* what);
+  void Idle();
+  void Paint(Window& window);
+  void Raise(NativeHandle window);
+  void Activate(NativeHandle window);
+  Window* WindowAt(Point screen);
+  void Log(Call::Kind kind, NativeHandle window, Rect bounds = {}, std::string text = {},
+           bool flag = false);
+  void Problem(std::string text) { problems_.push_back(std::move(text)); }
+
+  ScreenSize screen_{1024, 768};
+  std::function<void()> session_;
+  bool user32Loadable_ = true, layeredExportPresent_ = true, refuseRegions_ = false;
+
+  std::map<NativeHandle, Window> windows_;
+  std::vector<NativeHandle> zOrder_;
+  NativeHandle nextHandle_ = 0x100;
+  NativeHandle active_ = 0;
+  std::string title_;
+
+  bool running_ = false, quit_ = false;
+  int now_ = 0;
+  std::map<Timer*, TimerEntry> timers_;
+  std::uint64_t timerStarts_ = 0;
+
+  std::deque<Answer> answers_;
+  std::deque<MenuChoice> menuChoices_;
+  std::vector<PromptRecord> prompts_;
+  std::vector<MenuRecord> menus_;
+  std::vector<Call> calls_;
+
+  int user32References_ = 0, libraryLoads_ = 0, libraryFrees_ = 0, layeredCalls_ = 0;
+  unsigned lastErrorMode_ = 0;
+  std::map<RegionHandle, RegionRecord> regions_;
+  RegionHandle nextRegion_ = 0x5000;
+  int refusedFocus_ = 0;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace platform::headless
