@@ -1,0 +1,222 @@
+"""Measures guideline against the floor program, side by side and interleaved, under a
+private Xvfb with openbox, and prints medians with min-max over the runs and the ratio.
+
+Run it through bench/run, which builds both programs first.
+"""
+
+import argparse
+import os
+import platform
+import statistics
+import sys
+import time
+
+import measure
+import procstat
+from measure import NotTaken, Program
+from xsession import XSession
+from xwatch import LINE, Watcher
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# (key, label, unit, scale from the measured value)
+ROWS = [
+    ("map", "start-up: exec -> line mapped and viewable", "ms", 1000),
+    ("bubble", "start-up: exec -> bubble shown", "ms", 1000),
+    ("rss", "memory of one line: RSS", "MiB", 1),
+    ("private", "memory of one line: private (smaps_rollup)", "MiB", 1),
+    ("extra", "private memory per extra line, 20 running", "MiB", 1),
+    ("idle", "context switches in 10 s idle after the first tick", "", 1),
+    ("latency", "arrow key -> ConfigureNotify at the new place (median of presses)", "ms", 1000),
+    ("drag", "CPU time per 1,000 drag motions", "ms", 1000),
+    ("many", "20 lines started at once: exec -> all mapped", "ms", 1000),
+]
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
+    p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
+    p.add_argument("--runs", type=int, default=5)
+    p.add_argument("--display", type=int, default=81)
+    p.add_argument("--screen", default="1280x1024")
+    p.add_argument("--presses", type=int, default=100)
+    p.add_argument("--motions", type=int, default=1000)
+    p.add_argument("--idle", type=float, default=10.0, help="seconds of idleness measured")
+    p.add_argument("--lines", type=int, default=20)
+    p.add_argument("--log", default="/tmp/guideline-bench.log",
+                   help="where the programs' own output goes")
+    p.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    return p.parse_args()
+
+
+def record(figures, program, key, value):
+    figures.setdefault((program.name, key), []).append(value)
+
+
+def measure_one(args, watcher, session, program, figures, log):
+    """Start-up, memory, key latency and drag cost of one line, started alone."""
+    proc, times = measure.start_one(watcher, session, program, 200, log)
+    try:
+        for key in ("map", "bubble"):
+            record(figures, program, key, times[key])
+        if isinstance(times["map"], NotTaken):
+            for key in ("rss", "private", "latency", "drag"):
+                record(figures, program, key, times["map"])
+            return
+        watcher.drain(measure.SETTLE)
+        mem = measure.memory(proc.pid)
+        record(figures, program, "rss", mem["rss"])
+        record(figures, program, "private", mem["private"])
+        if program.name == "guideline":
+            record(figures, program, "qt others", procstat.processes_mapping("libQt6Core") - 1)
+        line = watcher.window(proc.pid, LINE)
+        held = measure.ensure_focus(watcher, line)
+        record(figures, program, "focus held", held)
+        for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
+                         ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
+                                                            args.motions))):
+            try:
+                record(figures, program, key, run())
+            except NotTaken as why:
+                record(figures, program, key, why)
+    finally:
+        measure.stop([proc])
+        watcher.forget(proc.pid)
+
+
+def measure_idle(args, watcher, session, programs, figures, log):
+    """Both programs idle over the same seconds, each started at a place of its own."""
+    procs = {}
+    try:
+        for i, program in enumerate(programs):
+            proc, times = measure.start_one(watcher, session, program, 300 + 200 * i, log)
+            procs[program.name] = (program, proc, times)
+        watcher.drain(1.0)
+        alive = [proc for program, proc, times in procs.values()
+                 if not isinstance(times["map"], NotTaken)]
+        counts = measure.idle_switches(alive, args.idle)
+        for program, proc, times in procs.values():
+            failed = times["map"] if isinstance(times["map"], NotTaken) else None
+            record(figures, program, "idle", failed or counts[proc.pid])
+    finally:
+        measure.stop([p for _, p, _ in procs.values()])
+        for _, p, _ in procs.values():
+            watcher.forget(p.pid)
+
+
+def measure_many(args, watcher, session, program, figures, log):
+    try:
+        mapped, private = measure.many_at_once(watcher, session, program, args.lines, log)
+        record(figures, program, "many", mapped)
+        record(figures, program, "extra", private)
+    except NotTaken as why:
+        record(figures, program, "many", why)
+        record(figures, program, "extra", why)
+
+
+def summary(values, scale):
+    """(median, min, max) of the figures taken, how many were taken, and a reason if not."""
+    taken = [v * scale for v in values if not isinstance(v, NotTaken)]
+    reasons = [str(v) for v in values if isinstance(v, NotTaken)]
+    if not taken:
+        return None, 0, reasons[0] if reasons else "not measured"
+    return (statistics.median(taken), min(taken), max(taken)), len(taken), None
+
+
+def fmt(stats, taken, runs, reason):
+    if stats is None:
+        return f"not taken: {reason}"
+    med, lo, hi = stats
+    digits = 0 if med >= 100 or float(med).is_integer() else 1 if med >= 10 else 2
+    text = f"{med:.{digits}f} ({lo:.{digits}f}-{hi:.{digits}f})"
+    if taken < runs:
+        text += f" [{taken} of {runs} runs]"
+    return text
+
+
+def ratio(a, b):
+    if a is None or b is None:
+        return "-"
+    if b[0] == 0:
+        return "floor is 0" if a[0] else "1 (both 0)"
+    return f"{a[0] / b[0]:.1f}x"
+
+
+def machine():
+    cpu = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    return f"{os.cpu_count()} cores ({cpu}), Linux {platform.release()}"
+
+
+def report(args, figures, programs, others):
+    gl, fl = programs
+    rows = []
+    for key, label, unit, scale in ROWS:
+        a = summary(figures.get((gl.name, key), []), scale)
+        b = summary(figures.get((fl.name, key), []), scale)
+        title = f"{label} ({unit})" if unit else label
+        rows.append((title, fmt(*a[:2], args.runs, a[2]), fmt(*b[:2], args.runs, b[2]),
+                     ratio(a[0], b[0])))
+    header = ("measure", "guideline", "floor", "ratio")
+    print()
+    print(f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
+          "interleaved; median (min-max)")
+    print("other processes mapping Qt when one line's memory was read: "
+          f"{others} (their Qt pages count as shared, not private)")
+    held = figures.get((gl.name, "focus held"), [])
+    if held:
+        print(f"guideline held the keyboard focus by itself after start-up in "
+              f"{sum(held)} of {len(held)} runs")
+    if args.markdown:
+        print("| " + " | ".join(header) + " |")
+        print("|" + "---|" * len(header))
+        for r in rows:
+            print("| " + " | ".join(r) + " |")
+    else:
+        widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+        for r in [header] + rows:
+            print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+
+
+def main():
+    args = parse_args()
+    width, height = (int(v) for v in args.screen.split("x"))
+    guideline = Program("guideline", args.program, has_bubble=True)
+    floor = Program("floor", args.floor, has_bubble=False)
+    if not os.access(args.floor, os.X_OK):
+        sys.exit(f"no floor program at {args.floor}; run bench/run")
+    figures = {}
+    if not os.access(args.program, os.X_OK):
+        print(f"no program at {args.program}: its figures cannot be taken", file=sys.stderr)
+        guideline.path = None
+    with open(args.log, "w") as log, XSession(args.display, width, height) as session:
+        watcher = Watcher(session.name)
+        try:
+            for run in range(args.runs):
+                # Alternate which goes first, so that neither always starts on a warm cache.
+                order = [guideline, floor] if run % 2 == 0 else [floor, guideline]
+                order = [p for p in order if p.path]
+                started = time.perf_counter()
+                for program in order:
+                    measure_one(args, watcher, session, program, figures, log)
+                measure_idle(args, watcher, session, order, figures, log)
+                for program in order:
+                    measure_many(args, watcher, session, program, figures, log)
+                print(f"run {run + 1} of {args.runs} done in {time.perf_counter() - started:.0f} s",
+                      file=sys.stderr)
+        finally:
+            watcher.close()
+    if not guideline.path:
+        for key, *_ in ROWS:
+            figures[(guideline.name, key)] = [NotTaken(f"no program at {args.program}")]
+    others = sorted(figures.get((guideline.name, "qt others"), []))
+    report(args, figures, [guideline, floor], others or "-")
+
+
+if __name__ == "__main__":
+    main()

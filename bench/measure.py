@@ -1,0 +1,192 @@
+"""The measurements, each on one program at a time, returning a figure or a reason.
+
+A figure that cannot be taken is returned as NotTaken with the reason, never guessed.
+"""
+
+import statistics
+import subprocess
+import time
+
+from Xlib import X, XK
+
+import procstat
+from xwatch import BUBBLE, LINE
+
+START_TIMEOUT = 10.0
+SETTLE = 0.5  # after start-up, before memory is read
+QUIET = 0.3  # before a start, for the window manager to finish with the last programs
+
+
+class NotTaken(Exception):
+    pass
+
+
+class Program:
+    def __init__(self, name, path, has_bubble):
+        self.name = name
+        self.path = path
+        self.has_bubble = has_bubble
+
+    def start(self, session, position, log):
+        return subprocess.Popen([self.path, "0", str(position), "Bench"], env=session.environment(),
+                                stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+
+
+def stop(procs):
+    for p in procs:
+        if p.poll() is None:
+            p.terminate()
+    for p in procs:
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+def startup_done(watcher, program, pid):
+    kind = BUBBLE if program.has_bubble else LINE
+    return watcher.shown_at(pid, kind) is not None and watcher.shown_at(pid, LINE) is not None
+
+
+def start_one(watcher, session, program, position, log):
+    """Starts the program; returns the process and its exec -> line / bubble times (s)."""
+    watcher.drain(QUIET)  # read what earlier programs left, so no backlog delays the clock
+    t0 = time.perf_counter()
+    proc = program.start(session, position, log)
+    watcher.follow(proc.pid)
+    watcher.wait_until(lambda: startup_done(watcher, program, proc.pid) or proc.poll() is not None,
+                       START_TIMEOUT)
+    line = watcher.shown_at(proc.pid, LINE)
+    bubble = watcher.shown_at(proc.pid, BUBBLE)
+    times = {
+        "map": line - t0 if line else NotTaken("the line was not shown within 10 s"),
+        "bubble": (bubble - t0 if bubble else NotTaken("the bubble was not shown within 10 s"))
+        if program.has_bubble else NotTaken("has no bubble"),
+    }
+    if proc.poll() is not None:
+        reason = NotTaken(f"the program exited with status {proc.returncode}")
+        times = {k: (v if not isinstance(v, NotTaken) else reason) for k, v in times.items()}
+    return proc, times
+
+
+def memory(pid):
+    kib = procstat.memory_kib(pid)
+    return {"rss": kib["rss"] / 1024, "private": kib["private"] / 1024}
+
+
+def ensure_focus(watcher, line):
+    """Whether the line held the keyboard focus by itself; gives it the focus if not."""
+    if watcher.focus() == line:
+        return True
+    line.set_input_focus(X.RevertToParent, X.CurrentTime)
+    watcher.d.sync()
+    return False
+
+
+def key_latency(watcher, line, presses, step=10):
+    """Median time (s) from an XTest arrow press to the ConfigureNotify at the new place."""
+    line.change_attributes(event_mask=X.StructureNotifyMask | X.VisibilityChangeMask)
+    watcher.d.sync()
+    watcher.drain(0.05)
+    keys = [watcher.keycode(XK.string_to_keysym(k)) for k in ("Down", "Up")]
+    samples = []
+    for i in range(presses):
+        _, y0 = watcher.root_position(line)
+        expected = y0 + (step if i % 2 == 0 else -step)
+        t0 = time.perf_counter()
+        watcher.press_key(keys[i % 2])
+        arrived = None
+        deadline = t0 + 2.0
+        while arrived is None:
+            got = watcher.next_event(deadline)
+            if got is None:
+                raise NotTaken(f"press {i + 1} did not move the line by {step} px within 2 s")
+            event, stamp = got
+            if event.type == X.ConfigureNotify and event.window == line:
+                y = event.y if event.send_event else watcher.root_position(line)[1]
+                if y == expected:
+                    arrived = stamp
+        samples.append(arrived - t0)
+        watcher.drain(0.002)  # let the program finish with this key (its bubble follows)
+    return statistics.median(samples)
+
+
+def wait_quiet(pid, quiet=0.2, limit=3.0):
+    """Waits until the process has used no CPU for `quiet` seconds."""
+    end = time.perf_counter() + limit
+    last = procstat.cpu_seconds(pid)
+    while time.perf_counter() < end:
+        time.sleep(quiet)
+        now = procstat.cpu_seconds(pid)
+        if now == last:
+            return
+        last = now
+
+
+def drag_cost(watcher, pid, line, motions):
+    """CPU seconds of the process per 1,000 pointer motions of a left-button drag along
+    its axis: half of them down 1 px each, half back up."""
+    x = watcher.width // 2
+    _, y0 = watcher.root_position(line)
+    watcher.move_pointer(x, y0 + 1)
+    watcher.d.sync()
+    wait_quiet(pid)
+    before = procstat.cpu_seconds(pid)
+    watcher.button(True)
+    watcher.d.sync()
+    half = motions // 2
+    moved = False
+    for i in range(motions):
+        offset = i + 1 if i < half else motions - i - 1
+        watcher.move_pointer(x, y0 + 1 + offset)
+        watcher.d.sync()
+        time.sleep(0.001)
+        if i == half - 1:
+            # Midway the line must stand `half` px lower, or the drag did nothing.
+            moved = watcher.wait_until(lambda: watcher.root_position(line)[1] == y0 + half, 1.0)
+    watcher.button(False)
+    watcher.d.sync()
+    wait_quiet(pid)
+    spent = procstat.cpu_seconds(pid) - before
+    watcher.move_pointer(watcher.width - 1, watcher.height - 1)  # off every window
+    watcher.d.sync()
+    if not moved:
+        raise NotTaken("the drag did not move the line")
+    return spent * 1000 / motions
+
+
+def idle_switches(procs, seconds):
+    """Context switches of each whole process over `seconds` of idleness."""
+    before = {p.pid: procstat.context_switches(p.pid) for p in procs}
+    time.sleep(seconds)
+    return {p.pid: procstat.switches_between(before[p.pid], procstat.context_switches(p.pid))
+            for p in procs}
+
+
+def many_at_once(watcher, session, program, count, log):
+    """Starts `count` lines at once: exec -> all mapped (s), and the median private
+    memory (MiB) of one of them once all have finished starting."""
+    watcher.drain(QUIET)
+    t0 = time.perf_counter()
+    procs = []
+    try:
+        for i in range(count):
+            procs.append(program.start(session, 20 + 40 * i, log))
+            watcher.follow(procs[-1].pid)
+        pids = [p.pid for p in procs]
+        all_mapped = watcher.wait_until(
+            lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3)
+        if not all_mapped:
+            missing = sum(1 for pid in pids if not watcher.shown_at(pid, LINE))
+            raise NotTaken(f"{missing} of {count} lines were not shown within 30 s")
+        mapped = max(watcher.shown_at(pid, LINE) for pid in pids) - t0
+        watcher.wait_until(lambda: all(startup_done(watcher, program, pid) for pid in pids),
+                           START_TIMEOUT)
+        watcher.drain(SETTLE)
+        private = statistics.median(procstat.memory_kib(pid)["private"] for pid in pids) / 1024
+        return mapped, private
+    finally:
+        stop(procs)
+        for p in procs:
+            watcher.forget(p.pid)
