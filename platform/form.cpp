@@ -21,8 +21,8 @@ Form::Form(const FormResource& resource)
     : resource_(resource),
       left_(resource.designBounds.Left),
       top_(resource.designBounds.Top),
-      width_(resource.designBounds.Right - resource.designBounds.Left),
-      height_(resource.designBounds.Bottom - resource.designBounds.Top),
+      width_(resource.designBounds.Width()),
+      height_(resource.designBounds.Height()),
       color_(resource.color) {}
 
 Form::~Form() {
@@ -33,9 +33,7 @@ void Form::SetLeft(int v) { MoveTo(v, top_, width_, height_); }
 void Form::SetTop(int v) { MoveTo(left_, v, width_, height_); }
 void Form::SetWidth(int v) { MoveTo(left_, top_, v, height_); }
 void Form::SetHeight(int v) { MoveTo(left_, top_, width_, v); }
-void Form::SetBounds(int left, int top, int width, int height) {
-  MoveTo(left, top, width, height);
-}
+void Form::SetBounds(int left, int top, int width, int height) { MoveTo(left, top, width, height); }
 
 void Form::MoveTo(int left, int top, int width, int height) {
   const bool moved = left != left_ || top != top_;
@@ -46,7 +44,7 @@ void Form::MoveTo(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
-  if (handle_ != 0) TheBackend().SetBounds(handle_, Rect{left, top, left + width, top + height});
+  if (handle_ != 0) TheBackend().SetBounds(handle_, Rect::OfSize(left, top, width, height));
   if (moved) {
     TWMMove msg{left, top};
     WMMove(msg);
@@ -97,7 +95,7 @@ void Form::CreateHandle(bool isMainForm) {
   exStyle_ = params.ExStyle;
   mainForm_ = isMainForm;
   WindowParams window;
-  window.bounds = Rect{left_, top_, left_ + width_, top_ + height_};
+  window.bounds = Rect::OfSize(left_, top_, width_, height_);
   window.exStyle = exStyle_;
   window.stayOnTop = resource_.formStyle == FormStyle::fsStayOnTop;
   window.mainForm = isMainForm;
@@ -131,8 +129,7 @@ void Form::NativeKeyDown(int key, ShiftState shift) {
   OnKeyDown(key, shift);
 }
 
-void Form::NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int screenX,
-                         int screenY) {
+void Form::NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int screenX, int screenY) {
   if (blocked_) return;
   // Labels fill the client area, so the topmost one gets the mouse.
   PopupMenu* menu = popupMenu;

@@ -31,10 +31,25 @@ inline constexpr Color clBtnFace{Color::Kind::BtnFace};
 inline constexpr Color clInfoBk{Color::Kind::InfoBk};
 inline constexpr Color clWindowText{Color::Kind::WindowText};
 
-// Left, top, right and bottom edges; right and bottom are excluded.
+// Left, top, right and bottom edges; right and bottom are excluded. A window at the end
+// of the int range has its right or bottom edge wrapped round past INT_MAX; the
+// difference modulo 2^32 is still its size, so read the size with Width and Height.
 struct Rect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  static Rect OfSize(int left, int top, int width, int height) {
+    return {left, top, Wrap(left, width), Wrap(top, height)};
+  }
+  int Width() const { return Span(Left, Right); }
+  int Height() const { return Span(Top, Bottom); }
   friend bool operator==(const Rect&, const Rect&) = default;
+
+ private:
+  static int Wrap(int from, int size) {
+    return static_cast<int>(static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(size));
+  }
+  static int Span(int from, int to) {
+    return static_cast<int>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+  }
 };
 
 // Held modifier keys, as a set of bits (the same bits as the line's key rules use).

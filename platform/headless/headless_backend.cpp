@@ -62,8 +62,7 @@ void HeadlessBackend::DestroyNativeWindow(NativeHandle window) {
 void HeadlessBackend::SetBounds(NativeHandle window, const Rect& bounds) {
   Window* w = Lookup(window, "SetBounds");
   if (w == nullptr) return;
-  const bool resized =
-      bounds.Right - bounds.Left != w->Width() || bounds.Bottom - bounds.Top != w->Height();
+  const bool resized = bounds.Width() != w->Width() || bounds.Height() != w->Height();
   w->bounds = bounds;
   if (resized) w->needsPaint = true;
   Log(Call::Kind::SetBounds, window, bounds);

@@ -43,8 +43,8 @@ struct Window {
   std::vector<Rgb> pixels;
   bool needsPaint = true;
 
-  int Width() const { return bounds.Right - bounds.Left; }
-  int Height() const { return bounds.Bottom - bounds.Top; }
+  int Width() const { return bounds.Width(); }
+  int Height() const { return bounds.Height(); }
 };
 
 // What the program asked and got from one input prompt.

@@ -91,7 +91,7 @@ bool HeadlessBackend::Drag(Point from, const std::vector<Point>& path) {
       Window* moving = &windows_.at(handle);
       const Point to{start.x + offset.x, start.y + offset.y};
       if (to.x == moving->bounds.Left && to.y == moving->bounds.Top) continue;
-      moving->bounds = Rect{to.x, to.y, to.x + moving->Width(), to.y + moving->Height()};
+      moving->bounds = Rect::OfSize(to.x, to.y, moving->Width(), moving->Height());
       Log(Call::Kind::SystemMoved, handle, moving->bounds);
       form.NativeMoved(to.x, to.y);
       Idle();

@@ -71,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NotNumbers", {"abc", "abc"}, false, 0, 0, {"y=0"}, 0, 3, ""},
         // At the first tick the bubble goes below the line even off the screen.
         StartCase{"AtTheBottomEdge", {"0", "765"}, false, 0, 765, {"y=765"}, 0, 768, ""},
+        // At the ends of the 32-bit range the sums saturate and nothing overflows.
+        StartCase{"AtTheLargestPosition",
+                  {"1", "2147483647"},
+                  true,
+                  2147483647,
+                  0,
+                  {"x=2147483647"},
+                  2147483647,
+                  0,
+                  ""},
+        StartCase{"AtTheSmallestPosition",
+                  {"0", "-2147483648"},
+                  false,
+                  0,
+                  -2147483648,
+                  {"y=-2147483648"},
+                  0,
+                  -2147483645,
+                  ""},
         StartCase{
             "FourArguments", {"1", "40", "L", "extra"}, true, 40, 0, {"L", " x=43"}, 43, 0, "L"}),
     [](const auto& info) { return std::string(info.param.name); });

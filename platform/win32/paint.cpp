@@ -1,0 +1,95 @@
+#include "platform/win32/paint.h"
+
+#include "platform/form.h"
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+namespace platform::win32 {
+namespace {
+
+COLORREF ToColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+void Fill(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
+// OnPaint's surface: the window's DC, already clipped to the client area.
+class DcCanvas final : public Canvas {
+ public:
+  explicit DcCanvas(HDC dc) : dc_(dc) {}
+  void FillRect(const Rect& r) override {
+    Fill(dc_, RECT{r.Left, r.Top, r.Right, r.Bottom}, ToColorRef(Brush.Color));
+  }
+
+ private:
+  HDC dc_;
+};
+
+HFONT LabelFont(WindowState& state) {
+  if (state.font == 0) {
+    const FontResource& font = state.form->Resource().font;
+    // A negative height asks for the character height in device pixels.
+    state.font = reinterpret_cast<NativeHandle>(
+        CreateFontW(-font.HeightPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, Widen(font.Name).c_str()));
+  }
+  return reinterpret_cast<HFONT>(state.font);
+}
+
+// A label fills the client area and draws its caption over the background: literally
+// (no accelerator prefix), tabs expanded, wrapped between words, and when centred,
+// centred both ways. DT_VCENTER centres a single line only, so the height of the
+// wrapped text is measured first.
+void DrawLabel(HDC dc, const RECT& client, const Label& label, WindowState& state) {
+  if (label.Caption().empty()) return;
+  const std::wstring text = Widen(label.Caption());
+  UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+  if (label.Resource().wordWrap) format |= DT_WORDBREAK;
+  if (label.Resource().centred) format |= DT_CENTER;
+  HGDIOBJ oldFont = SelectObject(dc, LabelFont(state));
+  SetTextColor(dc, ColorRef(state.form->Resource().font.FontColor));
+  SetBkMode(dc, TRANSPARENT);
+  RECT r = client;
+  if (label.Resource().centred) {
+    RECT measured = client;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    OffsetRect(&r, 0, ((client.bottom - client.top) - (measured.bottom - measured.top)) / 2);
+  }
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+  SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+unsigned long ColorRef(Color color) {
+  switch (color.kind) {
+    case Color::Kind::BtnFace:
+      return GetSysColor(COLOR_BTNFACE);
+    case Color::Kind::InfoBk:
+      return GetSysColor(COLOR_INFOBK);
+    case Color::Kind::WindowText:
+      return GetSysColor(COLOR_WINDOWTEXT);
+    case Color::Kind::Rgb:
+      break;
+  }
+  return ToColorRef(color.rgb);
+}
+
+void PaintForm(NativeHandle window, WindowState& state) {
+  const auto hwnd = reinterpret_cast<HWND>(window);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Fill(dc, client, ColorRef(state.form->GetColor()));
+  DcCanvas canvas(dc);
+  state.form->NativePaint(canvas);
+  for (const Label* label : state.form->Labels()) DrawLabel(dc, client, *label, state);
+  EndPaint(hwnd, &ps);
+}
+
+}  // namespace platform::win32

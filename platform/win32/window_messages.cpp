@@ -1,0 +1,177 @@
+// The window procedure of the forms' windows. Each message that the program relies on
+// becomes one call on the Form; everything else goes to DefWindowProc.
+#include "platform/application.h"
+#include "platform/backend.h"
+#include "platform/form.h"
+#include "platform/types.h"
+#include "platform/win32/hint_tooltip.h"
+#include "platform/win32/native_window.h"
+#include "platform/win32/paint.h"
+
+// After the platform headers: <windows.h> defines macros with the names of their constants.
+#include <windows.h>
+#include <windowsx.h>
+
+namespace platform::win32 {
+namespace {
+
+constexpr wchar_t ClassName[] = L"guideline.form";
+// Posted by WM_MOVE to report a move that the window system made.
+constexpr UINT WM_REPORT_MOVE = WM_APP + 1;
+// Posted when the line lost the activation to the window manager's choice.
+constexpr UINT WM_RECLAIM_FOCUS = WM_APP + 2;
+
+NativeHandle ToNative(HWND window) { return reinterpret_cast<NativeHandle>(window); }
+
+// The held modifiers as the key rules read them.
+ShiftState HeldModifiers() {
+  ShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
+}
+
+bool LeftButtonHeld() {
+  // The asynchronous state is that of the physical buttons.
+  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  return (GetAsyncKeyState(button) & 0x8000) != 0;
+}
+
+void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
+  POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  form.NativeMouseUp(button, HeldModifiers(), client.x, client.y, screen.x, screen.y);
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowState* state = StateOf(ToNative(window));
+  // Messages during CreateWindowEx (its first WM_MOVE included) come before the form
+  // knows its handle; the form runs its own first move once the window exists.
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  Form& form = *state->form;
+
+  switch (message) {
+    case WM_NCHITTEST: {
+      const auto platformDefault =
+          static_cast<int>(DefWindowProcW(window, message, wParam, lParam));
+      return form.NativeHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), platformDefault);
+    }
+    case WM_NCLBUTTONDOWN:
+      // No move loop for a click that is over already. Under Wine the loop is the window
+      // manager's, and a button released before it took the pointer would leave it
+      // moving the line until the next click.
+      if (wParam == HTCAPTION && !LeftButtonHeld()) return 0;
+      break;
+    case WM_MOVE:
+      // A move that the window system made (a drag, the window manager) is reported
+      // from a posted message. Under Wine, WM_MOVE of such a move comes while Wine
+      // handles the X event that told it, and a SetWindowPos made then (the line
+      // pinned back to its axis) changes Wine's record but never reaches X.
+      if (state->ownMoves == 0 && !state->moveReportPending &&
+          WindowRect(ToNative(window)) != state->placed) {
+        state->moveReportPending = true;
+        PostMessageW(window, WM_REPORT_MOVE, 0, 0);
+      }
+      return 0;
+    case WM_REPORT_MOVE: {
+      state->moveReportPending = false;
+      const Rect now = WindowRect(ToNative(window));
+      if (now == state->placed) return 0;  // moved back meanwhile, or by us
+      if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
+        // Under Wine, when the window manager takes a window that has just been shown,
+        // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
+        // window goes back where it was put, and Wine's record with it.
+        state->settledAt = 0;
+        const Rect& p = state->placed;
+        SetWindowPos(window, nullptr, p.Left, p.Top, p.Right - p.Left, p.Bottom - p.Top,
+                     SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      state->placed = now;
+      form.NativeMoved(now.Left, now.Top);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
+      HideHints();
+      form.NativeKeyDown(static_cast<int>(wParam), HeldModifiers());
+      // DefWindowProc keeps the system's own keys (Alt+F4 closes the window).
+      break;
+    case WM_LBUTTONUP:
+      MouseUp(window, form, MouseButton::mbLeft, lParam);
+      return 0;
+    case WM_RBUTTONUP:
+      // Not passed on: DefWindowProc would follow it with WM_CONTEXTMENU.
+      MouseUp(window, form, MouseButton::mbRight, lParam);
+      return 0;
+    case WM_MBUTTONUP:
+      MouseUp(window, form, MouseButton::mbMiddle, lParam);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      // Only the line takes the focus; a click on the bubble leaves it where it is.
+      if (!state->mainForm) return MA_NOACTIVATE;
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE && GetTickCount64() < state->reclaimFocusUntil) {
+        state->reclaimFocusUntil = 0;
+        PostMessageW(window, WM_RECLAIM_FOCUS, 0, 0);
+      }
+      break;
+    case WM_RECLAIM_FOCUS:
+      TheBackend().SetFocus(ToNative(window));
+      return 0;
+    case WM_ACTIVATEAPP:  // sent to every top-level window of the program
+      if (state->tooltip != 0) ShowHints(state->tooltip, wParam != FALSE);
+      break;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills the background itself
+    case WM_PAINT:
+      PaintForm(ToNative(window), *state);
+      return 0;
+    case WM_CLOSE:
+      // Closing is the form's decision (OnCloseQuery), not DefWindowProc's DestroyWindow.
+      form.NativeCloseRequested();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+const wchar_t* FormWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FormProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = ClassName;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  return registered ? ClassName : nullptr;
+}
+
+WindowState* StateOf(NativeHandle window) {
+  return reinterpret_cast<WindowState*>(
+      GetWindowLongPtrW(reinterpret_cast<HWND>(window), GWLP_USERDATA));
+}
+
+// The window rectangle, not WM_MOVE's lParam, which holds 16 bits per coordinate.
+Rect WindowRect(NativeHandle window) {
+  RECT r;
+  GetWindowRect(reinterpret_cast<HWND>(window), &r);
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+void AttachState(NativeHandle window, WindowState* state) {
+  SetWindowLongPtrW(reinterpret_cast<HWND>(window), GWLP_USERDATA,
+                    reinterpret_cast<LONG_PTR>(state));
+}
+
+}  // namespace platform::win32

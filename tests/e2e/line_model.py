@@ -1,0 +1,121 @@
+"""The line's rules as a small model, for tests that drive the real program at random and
+need to know where the line, its bubble and its taskbar text must be afterwards."""
+
+import re
+
+THICKNESS = 3
+BUBBLE = (70, 60)
+FIELD_LENGTH = 255  # the prompt's field holds this many UTF-16 units
+BLANKS = "".join(map(chr, range(33)))  # codes 0..32, stripped from both ends of answers
+
+_DECIMAL = re.compile(r"[+-]?[0-9]+")
+_HEX = re.compile(r"(?:\$|0x|0X|x|X)([0-9A-Fa-f]+)")
+
+
+def to_int_def(text):
+    """Text to a signed 32-bit integer, 0 when it is not one."""
+    text = text.strip(BLANKS)
+    if _DECIMAL.fullmatch(text):
+        value = int(text)
+        return value if -2**31 <= value < 2**31 else 0
+    match = _HEX.fullmatch(text)
+    if match:
+        value = int(match.group(1), 16)
+        if value >= 2**32:
+            return 0
+        return value - 2**32 if value >= 2**31 else value
+    return 0
+
+
+def in_field(text):
+    """What the prompt's field keeps of a text put into it."""
+    units = text.encode("utf-16-le")[:2 * FIELD_LENGTH]
+    return units.decode("utf-16-le")
+
+
+class LineModel:
+    """Where one line is: its position along its axis (Top of a horizontal line, Left of a
+    vertical one), its bubble's place and its name, on a screen of a given size."""
+
+    def __init__(self, vertical, screen, position, name):
+        self.vertical = vertical
+        self.screen = screen  # (width, height)
+        self.position = position
+        self.name = name.strip(" []")  # a command-line name is stored bare
+        # The first tick puts the bubble just below or right of the line, off screen or not.
+        self.bubble = self._along(position + THICKNESS)
+
+    @property
+    def extent(self):
+        """The screen's length along the line's axis."""
+        return self.screen[0] if self.vertical else self.screen[1]
+
+    def _along(self, value):
+        return (value, 0) if self.vertical else (0, value)
+
+    def line(self):
+        """The line's root position."""
+        return self._along(self.position)
+
+    def line_on_screen(self):
+        """Wholly on screen, where no window manager corrects it."""
+        return 0 <= self.position <= self.extent - THICKNESS
+
+    def _place_bubble(self):
+        size = BUBBLE[0] if self.vertical else BUBBLE[1]
+        if self.position + THICKNESS + size < self.extent:
+            self.bubble = self._along(self.position + THICKNESS)
+        else:
+            self.bubble = self._along(self.position - THICKNESS - size)
+
+    def _move_to(self, position):
+        if position != self.position:
+            self.position = position
+            self._place_bubble()
+
+    def key(self, name, modifiers):
+        """A key press on the focused line, with the modifier key names held."""
+        held = " ".join(modifiers)
+        step = 1 if "Control" in held else 5 if "Shift" in held else 10
+        deltas = {"Left": (-step, 0), "Right": (step, 0), "Up": (0, -step), "Down": (0, step)}
+        if name in deltas:
+            # A step across the axis moves the window too, until it is pinned back.
+            self.position += deltas[name][0 if self.vertical else 1]
+            self._place_bubble()
+        if self.position > self.extent:
+            self._move_to(0)
+        elif self.position + THICKNESS < 0:
+            self._move_to(self.extent)
+
+    def drag(self, delta):
+        """A drag that moved the window, `delta` pixels along the axis in the end."""
+        self.position += delta
+        self._place_bubble()
+
+    def move_to_start(self):
+        self._move_to(0)
+
+    def move_to_centre(self):
+        self._move_to(self.extent // 2)
+
+    def move_to_end(self):
+        self._move_to(self.extent - THICKNESS)
+
+    def move_to_typed(self, answer):
+        """The "Куда скажут" prompt answered with `answer`, None when cancelled."""
+        if answer is None or not answer.strip(BLANKS):
+            return
+        value = max(to_int_def(answer), 0)
+        if self.vertical:
+            if value > self.extent:
+                value = self.extent - THICKNESS
+            self._move_to(value - THICKNESS)  # the typed value is the readout's column
+        else:
+            self._move_to(min(value, self.extent))
+
+    def rename(self, answer):
+        """The rename prompt answered with `answer`, None when cancelled."""
+        if answer is None:
+            return
+        answer = answer.strip(BLANKS)
+        self.name = f"[{answer}]" if answer else ""

@@ -1,0 +1,192 @@
+"""The Windows program under Wine, where it differs from the Linux program: the .exe
+itself, show commands, the system's tooltip colour and hint, Alt+F4, Unicode command
+lines, and the keyboard coming back from another program's line.
+
+Under Wine the line's X window does not always hold the X keyboard focus itself: after
+the program took the keyboard back from another program, the bubble holds it and Wine
+hands the keys to the line. So the line's focus is proved here by real key presses."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from Xlib import Xatom
+
+import wine_runner
+from e2e_fixture import (BACKEND, PROGRAM, Program, Screen, Session, eventually, wait_until,
+                         _die_with_parent)
+
+SESSION = Session(64, 1024, 768)
+WIDTH, HEIGHT = SESSION.width, SESSION.height
+SCREEN = None
+CENTRE = ("Down", "Down", "Right", "Down", "Return")
+RENAME = ("Down", "Return")
+
+# What the program may import: the system's own libraries and nothing else.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
+
+
+def setUpModule():
+    global SCREEN
+    unittest.addModuleCleanup(SESSION.stop)
+    SESSION.start()
+    SCREEN = Screen(SESSION)
+
+
+class TheExecutable(unittest.TestCase):
+    def test_is_a_32_bit_gui_program_that_needs_only_system_libraries(self):
+        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", PROGRAM], check=True,
+                              capture_output=True, text=True).stdout
+        self.assertIn("file format pei-i386", dump)
+        self.assertRegex(dump, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+        dlls = {line.split(":", 1)[1].strip().lower()
+                for line in dump.splitlines() if "DLL Name:" in line}
+        self.assertIn("user32.dll", dlls)
+        self.assertLessEqual(dlls, SYSTEM_DLLS)
+
+    def test_embeds_its_manifest_and_version(self):
+        with open(PROGRAM, "rb") as f:
+            image = f.read()
+        # The manifest is stored as it was written; the version strings in UTF-16.
+        for declaration in (b"PerMonitorV2", b"Microsoft.Windows.Common-Controls",
+                            b'version="6.0.0.0"'):
+            self.assertIn(declaration, image)
+        self.assertIn("OriginalFilename".encode("utf-16-le"), image)
+        self.assertIn("guideline.exe".encode("utf-16-le"), image)
+
+    def test_line_shows_the_program_icon(self):
+        with Program(SESSION, SCREEN, "0", "200") as p:
+            prop = p.line.get_full_property(SCREEN.atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        self.assertIsNotNone(prop, "no icon")
+        icons, data = {}, list(prop.value)
+        while len(data) >= 2:
+            width, height = data[0], data[1]
+            icons[width] = data[2:2 + width * height]
+            data = data[2 + width * height:]
+        self.assertIn(32, icons)
+        # The icon's line: red rows 12 and 13 over a yellow row 14, as ARGB.
+        self.assertEqual([icons[32][row * 32 + 5] for row in (12, 13, 14)],
+                         [0xFFFF0000, 0xFFFF0000, 0xFFFFFF00])
+
+
+class StartedByStart(Program):
+    """The program started through Wine's `start` with a show command. Its windows carry
+    the process id of the process that `start` made, so they are found by their class."""
+
+    def __init__(self, session, screen, show, *args):
+        self.session, self.screen, self.args = session, screen, list(args)
+        BACKEND.prepare(session.env(), PROGRAM)
+        self._stderr = tempfile.TemporaryFile()
+        # `start` takes the program by its Windows path; / is the root of drive Z:.
+        windows_path = "Z:" + os.path.abspath(PROGRAM).replace("/", "\\")
+        self.proc = subprocess.Popen(["wine", "start", show, "/wait", windows_path, *args],
+                                     env=dict(session.env(), **BACKEND.env),
+                                     stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                     preexec_fn=_die_with_parent)
+        self.line = self.bubble = None
+
+    def windows(self, with_off_screen=False):
+        return [w for w in self.screen.client_windows()
+                if w.get_wm_class() == ("guideline.exe", "guideline.exe") and
+                self.screen.viewable(w)]
+
+
+class Startup(unittest.TestCase):
+    def test_show_command_is_ignored_and_alt_f4_closes_with_status_0(self):
+        for show in ("/min", "/max"):
+            with self.subTest(show=show), StartedByStart(SESSION, SCREEN, show, "0", "200") as p:
+                # Normal: neither hidden nor stretched over the screen, and it has the keys.
+                self.assertEqual(p.line_rect(), (0, 200, WIDTH, 3))
+                SCREEN.key("Down")
+                self.assertEqual(p.line_at((0, 210)), (0, 210))
+                SCREEN.key("F4", "Alt_L")
+                self.assertEqual(p.wait_exit(), 0)
+
+    def test_unicode_names_reach_the_taskbar_through_the_wide_command_line(self):
+        cases = [
+            # the name as given, the taskbar text
+            ("Левая граница", "Левая граница"),
+            ("[ Ω  ≈ ]", "Ω  ≈"),
+            ("日本\U0001F600", "日本\U0001F600"),  # beyond the basic plane: a surrogate pair
+        ]
+        for name, title in cases:
+            with self.subTest(name=name), Program(SESSION, SCREEN, "1", "100", name) as p:
+                self.assertEqual(SCREEN.title(p.line), title)
+                self.assertEqual(p.line_rect(), (100, 0, 3, HEIGHT))
+
+
+class Bubble(unittest.TestCase):
+    def test_bubble_has_the_system_tooltip_colour_and_black_text(self):
+        with Program(SESSION, SCREEN, "0", "300", "Top") as p:
+            x, y, w, h = p.bubble_rect()
+            box = SCREEN.pixels(x, y, w, h)
+            self.assertEqual(box[h // 2][3], wine_runner.TOOLTIP_COLOUR)
+            self.assertIn((0, 0, 0), {px for row in box[10:50] for px in row[15:55]},
+                          "no text in the window text colour")
+
+    def test_hint_shows_below_the_resting_pointer_and_goes_after_a_while_or_a_key(self):
+        with Program(SESSION, SCREEN, "0", "300") as p:
+            x, y, w, h = p.bubble_rect()
+            for dismiss in ("time", "key"):
+                with self.subTest(dismiss=dismiss):
+                    SCREEN.move_pointer(x + 30, y + 20)
+                    SCREEN.move_pointer(x + 35, y + 30)
+                    wait_until(lambda: len(p.others()) == 1, 3, "the hint")
+                    hx, hy, hw, hh = SCREEN.rect(p.others()[0])
+                    self.assertGreater(hy, y + 30, "the hint is not below the pointer")
+                    self.assertGreater(hw, hh, "the hint is not one line of text")
+                    if dismiss == "key":
+                        SCREEN.key("Down")
+                        self.assertEqual(eventually(p.others, []), [], "still shown")
+                    else:
+                        # On screen for 2.5 s, then gone with the pointer still resting.
+                        time.sleep(1.0)
+                        self.assertEqual(len(p.others()), 1, "gone too soon")
+                        self.assertEqual(eventually(p.others, [], timeout=4), [],
+                                         "still shown")
+                    SCREEN.move_pointer(600, 600)  # leave, so that the next rest counts
+                    time.sleep(0.3)
+
+
+class KeyboardFromAnotherLine(unittest.TestCase):
+    """Two lines are two programs. With the other line focused, an action on this line's
+    bubble gives this line the keys again."""
+
+    def test_click_menu_and_prompt_on_the_bubble_take_the_keys_back(self):
+        with Program(SESSION, SCREEN, "0", "100") as mine, \
+                Program(SESSION, SCREEN, "0", "400") as other:
+            SCREEN.key("Down")  # the new line has the keys
+            self.assertEqual(other.line_at((0, 410)), (0, 410))
+
+            bx, by, bw, bh = mine.bubble_rect()
+            SCREEN.click(bx + bw // 2, by + bh // 2)
+            # A person's next key comes later than Wine hands the X focus over.
+            time.sleep(0.3)
+            SCREEN.key("Down")
+            self.assertEqual(mine.line_at((0, 110)), (0, 110))
+            self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
+
+            SCREEN.click(700, 411)  # back to the other line
+            SCREEN.key("Up")
+            self.assertEqual(other.line_at((0, 400)), (0, 400))
+            mine.menu_command(*CENTRE)
+            self.assertEqual(mine.line_at((0, HEIGHT // 2)), (0, HEIGHT // 2))
+            SCREEN.key("Up", "Control_L")
+            self.assertEqual(mine.line_at((0, HEIGHT // 2 - 1)), (0, HEIGHT // 2 - 1))
+
+            SCREEN.click(700, 401)
+            SCREEN.key("Down")
+            self.assertEqual(other.line_at((0, 410)), (0, 410))
+            mine.menu_command(*RENAME)
+            mine.prompt("Новое имя линии")
+            SCREEN.key("Escape")
+            mine.prompt_closed()
+            SCREEN.key("Down")
+            self.assertEqual(mine.line_at((0, HEIGHT // 2 + 9)), (0, HEIGHT // 2 + 9))
+            self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,116 @@
+"""What a user does to one running line, through real input (XTest): keys, drags, the
+bubble's menu and its prompts, answered by typing or by pasting. Each action is applied to
+a LineModel as well, which then says where the line must be."""
+
+import time
+
+from clipboard_owner import ClipboardOwner
+from e2e_fixture import eventually, wait_until
+
+# Menu paths, by keyboard: the submenu opens with Right on its entry.
+MENU_PATHS = {
+    "rename": ("Down", "Return"),
+    "start": ("Down", "Down", "Right", "Return"),
+    "centre": ("Down", "Down", "Right", "Down", "Return"),
+    "end": ("Down", "Down", "Right", "Down", "Down", "Return"),
+    "typed": ("Down", "Down", "Right", "Down", "Down", "Down", "Return"),
+    "close": ("Up", "Return"),
+    "nothing": ("Down", "Down", "Right", "Escape", "Escape"),
+}
+MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
+# What the keyboard can type (Screen.type_text); anything else is pasted.
+TYPEABLE = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ")
+
+
+class User:
+    def __init__(self, program, model, timeout=5.0):
+        self.program, self.screen, self.model = program, program.screen, model
+        self.timeout = timeout  # for each answer of the program (longer under valgrind)
+
+    # ---- what the program shows ----
+    def expected(self):
+        return {"running": True, "focused": True, "bubble": self.model.bubble,
+                "line": self.model.line() if self.model.line_on_screen() else None,
+                "title": self.model.name}
+
+    def observed(self):
+        p, model = self.program, self.model
+        try:
+            return {"running": p.proc.poll() is None, "focused": self.screen.focus() == p.line,
+                    "bubble": p.bubble_rect()[:2],
+                    "line": p.line_rect()[:2] if model.line_on_screen() else None,
+                    "title": self.screen.title(p.line)}
+        except Exception as error:  # the windows are gone
+            return {"running": p.proc.poll() is None, "error": repr(error)}
+
+    def settled(self):
+        """What the program shows once it agrees with the model, or after the timeout."""
+        return eventually(self.observed, self.expected(), self.timeout)
+
+    # ---- keys and drags ----
+    def press(self, key, modifiers=()):
+        self.screen.key(key, *modifiers)
+        self.model.key(key, modifiers)
+
+    def drag(self, to, across, sideways, steps=8):
+        """Takes the line at `across` on its length and drags it until it stands at `to`,
+        straying `sideways` pixels off its axis on the way. The line must be on screen."""
+        start = self.model.position + 1  # the middle row or column of the line
+        along = [start + (to - self.model.position) * i // steps for i in range(steps + 1)]
+        off = [across + sideways * i // steps for i in range(steps + 1)]
+        points = list(zip(off, along) if not self.model.vertical else zip(along, off))
+        self.screen.move_pointer(*points[0])
+        self.screen.button(1, True)
+        for point in points[1:]:
+            time.sleep(0.01)
+            self.screen.move_pointer(*point)
+        self.screen.button(1, False)
+        self.model.drag(to - self.model.position)
+
+    # ---- the menu and its prompts ----
+    def bubble_on_screen(self):
+        x, y = self.model.bubble
+        width, height = self.program.session.width, self.program.session.height
+        return 0 <= x <= width - 70 and 0 <= y <= height - 60
+
+    def menu(self, command, answer=None, typed=False):
+        """Chooses `command` from the bubble's menu; a prompt gets `answer` (None cancels it),
+        typed on the keyboard or pasted."""
+        self.program.menu_command(*MENU_PATHS[command])
+        self._pointer_aside()  # a pointer resting on the bubble would bring up its hint
+        if command in ("typed", "rename"):
+            self._answer(MOVE_CAPTION if command == "typed" else RENAME_CAPTION, answer, typed)
+        {"start": self.model.move_to_start, "centre": self.model.move_to_centre,
+         "end": self.model.move_to_end, "typed": lambda: self.model.move_to_typed(answer),
+         "rename": lambda: self.model.rename(answer)}.get(command, lambda: None)()
+        if command != "close":
+            wait_until(lambda: self.screen.focus() == self.program.line, self.timeout,
+                       "the line to take the focus back")
+
+    def _answer(self, caption, answer, typed):
+        prompt = self.program.prompt(caption)
+        wait_until(lambda: self.screen.focus() == prompt, self.timeout, "the prompt's focus")
+        self.screen.key("BackSpace")  # the field opens empty or with its value selected
+        if answer is None:
+            self.screen.type_text("abc")
+            self.screen.key("Escape")
+        else:
+            if typed:
+                assert set(answer) <= TYPEABLE, answer
+                self.screen.type_text(answer)
+            elif answer:
+                with ClipboardOwner(self.program.session.name, answer) as clipboard:
+                    self.screen.key("v", "Control_L")
+                    if not clipboard.served.wait(self.timeout):
+                        raise AssertionError("the prompt did not take the pasted text")
+            self.screen.key("Return")
+        wait_until(lambda: not self.program.others(), self.timeout, "the prompt to close")
+
+    def _pointer_aside(self):
+        """A place away from the line and its bubble."""
+        width, height = self.program.session.width, self.program.session.height
+        far = self.model.position < self.model.extent // 2
+        if self.model.vertical:
+            self.screen.move_pointer(width - 5 if far else 5, height - 5)
+        else:
+            self.screen.move_pointer(width - 5, height - 5 if far else 5)
