@@ -99,10 +99,10 @@ Rect Win32Backend::NativeBounds(bool mainForm, const Rect& bounds) {
     const int sliver = std::min(WineKeepsOnScreen, size);
     return std::clamp(pos, sliver - size, std::max(sliver - size, screenSize - sliver));
   };
-  const int width = bounds.Right - bounds.Left, height = bounds.Bottom - bounds.Top;
+  const int width = bounds.Width(), height = bounds.Height();
   const int left = keep(bounds.Left, width, screen.Width);
   const int top = keep(bounds.Top, height, screen.Height);
-  return Rect{left, top, left + width, top + height};
+  return Rect::OfSize(left, top, width, height);
 }
 
 NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& params) {
@@ -110,10 +110,9 @@ NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& pa
   if (params.stayOnTop) exStyle |= WS_EX_TOPMOST;
   exStyle |= params.mainForm ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   const Rect b = NativeBounds(params.mainForm, params.bounds);
-  HWND window =
-      CreateWindowExW(exStyle, FormWindowClass(), params.mainForm ? Widen(title_).c_str() : L"",
-                      WS_POPUP, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, nullptr, nullptr,
-                      GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(
+      exStyle, FormWindowClass(), params.mainForm ? Widen(title_).c_str() : L"", WS_POPUP, b.Left,
+      b.Top, b.Width(), b.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   const auto handle = reinterpret_cast<NativeHandle>(window);
   auto* state = new WindowState{.form = &form, .mainForm = params.mainForm, .placed = b};
   AttachState(handle, state);
@@ -140,7 +139,7 @@ void Win32Backend::SetBounds(NativeHandle window, const Rect& bounds) {
   const Rect b = NativeBounds(state != nullptr && state->mainForm, bounds);
   {
     OwnMove own(state);
-    SetWindowPos(ToHwnd(window), nullptr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top,
+    SetWindowPos(ToHwnd(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
   }
   if (state != nullptr) state->placed = WindowRect(window);

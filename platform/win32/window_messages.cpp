@@ -85,7 +85,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         // window goes back where it was put, and Wine's record with it.
         state->settledAt = 0;
         const Rect& p = state->placed;
-        SetWindowPos(window, nullptr, p.Left, p.Top, p.Right - p.Left, p.Bottom - p.Top,
+        SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
                      SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
         return 0;
       }
