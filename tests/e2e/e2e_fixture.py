@@ -104,6 +104,17 @@ def eventually(probe, expected, timeout=3.0):
         time.sleep(0.02)
 
 
+def changed(probe, old, timeout=3.0):
+    """Polls `probe` until it returns something not in `old` or the time is up; returns its
+    last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value not in old or time.monotonic() > deadline:
+            return value
+        time.sleep(0.02)
+
+
 def wait_until(condition, timeout=5.0, what="condition"):
     deadline = time.monotonic() + timeout
     while not condition():
@@ -129,9 +140,8 @@ class Session:
         lock = f"/tmp/.X{self.number}-lock"
         if os.path.exists(lock):
             raise RuntimeError(f"display {self.name} is in use ({lock} exists)")
-        self._spawn(["Xvfb", self.name, "-screen", "0", f"{self.width}x{self.height}x24",
-                     "-nolisten", "tcp", "-br", "-noreset"])
-        wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), 10, "Xvfb")
+        self._spawn(self.server_command())
+        wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), 10, "the X server")
         self.x = self._connect()
         if self.window_manager is None:
             return self
@@ -142,6 +152,11 @@ class Session:
         wait_until(lambda: root.get_full_property(check, Xatom.WINDOW) is not None, 10,
                    self.window_manager)
         return self
+
+    def server_command(self):
+        """The X server's argv; a suite that needs another server overrides it."""
+        return ["Xvfb", self.name, "-screen", "0", f"{self.width}x{self.height}x24",
+                "-nolisten", "tcp", "-br", "-noreset"]
 
     def start_compositor(self):
         self._compositor = self._spawn(["xcompmgr"])
@@ -407,7 +422,8 @@ class Program:
                 (self.screen.viewable(w) or with_off_screen and self.screen.off_screen(w))]
 
     def wait_ready(self):
-        """Waits for the line and the bubble the first tick shows, and the line's focus."""
+        """Waits for the line and the bubble the first tick shows, the line's focus, and
+        both windows settled at their places and painted."""
         def found():
             line = bubble = None
             for w in self.windows(with_off_screen=BACKEND.unmaps_off_screen):
@@ -420,7 +436,56 @@ class Program:
             return line is not None and bubble is not None and \
                 self.screen.focus() == line
         wait_until(found, 10, "the line, its bubble and the line's focus")
+        self._wait_settled()
         return self
+
+    def _wait_settled(self, quiet=0.3, timeout=10.0):
+        """The first tick shows the bubble where it was made (the middle of the screen) and
+        then moves it, and the line, to their places; the window manager applies the moves
+        and the program paints a moment later. Waits until both windows have kept their
+        place and their pixels for `quiet` seconds, with a line on screen showing its two
+        band rows (columns) and its own colour, as a user sees it once it has started."""
+        def look():
+            return self.line_rect(), self.bubble_rect(), self._line_pixels(), \
+                self._bubble_pixel()
+
+        deadline = time.monotonic() + timeout
+        last, since = look(), time.monotonic()
+        while True:
+            time.sleep(0.02)
+            now = look()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet and self._painted(now[2]):
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for the windows to settle: {now}")
+
+    def _line_pixels(self):
+        """The three pixels across the middle of the line, when it lies wholly on screen."""
+        x, y, width, height = self.line_rect()
+        if x < 0 or y < 0 or x + width > self.session.width or y + height > self.session.height:
+            return None
+        if width > height:
+            middle = x + width // 2
+            return [self.screen.pixel(middle, y + i) for i in range(LINE_THICKNESS)]
+        middle = y + height // 2
+        return [self.screen.pixel(x + i, middle) for i in range(LINE_THICKNESS)]
+
+    @staticmethod
+    def _painted(line_pixels):
+        if line_pixels is None:
+            return True
+        band, _, colour = line_pixels
+        return line_pixels[1] == band != colour
+
+    def _bubble_pixel(self):
+        """A pixel inside the bubble's ellipse, when that lies on screen."""
+        x, y, width, height = self.bubble_rect()
+        px, py = x + width // 2, y + height // 2
+        if not (0 <= px < self.session.width and 0 <= py < self.session.height):
+            return None
+        return self.screen.pixel(px, py)
 
     def line_rect(self):
         return self.screen.rect(self.line)

@@ -3,7 +3,7 @@ it, while the line stays opaque."""
 
 import unittest
 
-from e2e_fixture import Program, Screen, Session
+from e2e_fixture import Program, Screen, Session, changed, eventually
 
 SESSION = Session(63, 1024, 768)
 SCREEN = None
@@ -23,16 +23,20 @@ class Translucency(unittest.TestCase):
             inside = (x + 4, y + h // 2)  # inside the ellipse, clear of the text
             outside = (x + w + 20, y + h // 2)
             opaque = SCREEN.pixel(*inside)
+            bare = SCREEN.pixel(*outside)  # the root, before a compositor paints it
             SESSION.start_compositor()
             try:
-                under = SCREEN.pixel(*outside)  # what the compositor paints behind windows
-                blended = SCREEN.pixel(*inside)
+                # The compositor paints the root first and the windows over it a moment
+                # later: what it paints behind windows, then the bubble blended over that.
+                under = changed(lambda: SCREEN.pixel(*outside), [bare])
+                blended = changed(lambda: SCREEN.pixel(*inside), [opaque, under])
                 expected = tuple(round(u + (o - u) * 127 / 255) for o, u in zip(opaque, under))
                 self.assertNotEqual(opaque, under)
                 for channel, (got, want) in enumerate(zip(blended, expected)):
                     self.assertLessEqual(abs(got - want), 3, f"channel {channel}: {blended}")
-                rows = [row[0] for row in SCREEN.pixels(500, 300, 1, 3)]
-                self.assertEqual(rows, [(255, 0, 0), (255, 0, 0), (255, 255, 0)])
+                line = [(255, 0, 0), (255, 0, 0), (255, 255, 0)]
+                rows = eventually(lambda: [row[0] for row in SCREEN.pixels(500, 300, 1, 3)], line)
+                self.assertEqual(rows, line)
             finally:
                 SESSION.stop_compositor()
 

@@ -26,8 +26,8 @@ ARROWS = ["Left", "Right", "Up", "Down"]
 OTHER_KEYS = ["a", "z", "5", "space", "Return", "Escape", "Tab", "Home", "End", "Prior",
               "BackSpace", "Delete", "F2", "F10"]
 MODIFIERS = ["Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L"]
-SCRIPTS = ["Привет, мир", "中文字符测试", "שלום עולם", "مرحبا بالعالم", "\u202eabc\u202c",
-           "😀🎉👍", "Ünïcödé ñ", "日本語のテキスト"]
+SCRIPTS = ["Привет, мир", "中文字符测试", "שלום עולם", "مرحبا بالعالم",
+           "\u202eabc\u202c", "😀🎉👍", "Ünïcödé ñ", "日本語のテキスト"]
 
 
 def random_text(rng):
@@ -40,7 +40,7 @@ def random_text(rng):
         letters = "abcXYZ019 ЖЯжя-"
         return "".join(rng.choice(letters) for _ in range(255 if kind == "full" else 300))
     if kind == "control":
-        controls = [chr(c) for c in range(1, 32) if c != 0] + ["\x7f"]
+        controls = [chr(c) for c in range(1, 32)] + ["\x7f"]
         return "".join(rng.choice(controls + list("ab [] ")) for _ in range(rng.randint(1, 20)))
     if kind == "script":
         return rng.choice(SCRIPTS)
@@ -96,7 +96,10 @@ class RandomSession:
     def drag(self):
         rng, model = self.rng, self.model
         self.check(len(self.log))  # the line must be where it is taken
-        to = rng.randint(0, model.extent - 3)
+        # Anywhere, or where the bubble changes sides, or close to the edges.
+        threshold = model.extent - 3 - (70 if model.vertical else 60)
+        to = rng.choice([rng.randint(0, model.extent - 3), rng.randint(threshold - 3, threshold),
+                         rng.randint(0, 12), rng.randint(model.extent - 15, model.extent - 3)])
         length = HEIGHT if model.vertical else WIDTH
         across = rng.randint(100, length - 100)
         sideways = rng.choice([-1, 1]) * rng.randint(1, 80)

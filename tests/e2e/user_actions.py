@@ -4,8 +4,11 @@ a LineModel as well, which then says where the line must be."""
 
 import time
 
+from Xlib import X
+
 from clipboard_owner import ClipboardOwner
 from e2e_fixture import eventually, wait_until
+from line_model import in_field
 
 # Menu paths, by keyboard: the submenu opens with Right on its entry.
 MENU_PATHS = {
@@ -55,6 +58,7 @@ class User:
     def drag(self, to, across, sideways, steps=8):
         """Takes the line at `across` on its length and drags it until it stands at `to`,
         straying `sideways` pixels off its axis on the way. The line must be on screen."""
+        self.settled()  # the line must be in place before it is taken
         start = self.model.position + 1  # the middle row or column of the line
         along = [start + (to - self.model.position) * i // steps for i in range(steps + 1)]
         off = [across + sideways * i // steps for i in range(steps + 1)]
@@ -66,6 +70,19 @@ class User:
             self.screen.move_pointer(*point)
         self.screen.button(1, False)
         self.model.drag(to - self.model.position)
+        # The program holds the pointer while it drags; a click sent before it lets go
+        # would reach the line instead of the window under the pointer.
+        wait_until(self._pointer_free, self.timeout, "the program to let go of the pointer")
+
+    def _pointer_free(self):
+        x = self.screen.x
+        status = self.screen.root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync,
+                                               X.NONE, X.NONE, X.CurrentTime)
+        if status != X.GrabSuccess:
+            return False
+        x.ungrab_pointer(X.CurrentTime)
+        x.sync()
+        return True
 
     # ---- the menu and its prompts ----
     def bubble_on_screen(self):
@@ -76,13 +93,15 @@ class User:
     def menu(self, command, answer=None, typed=False):
         """Chooses `command` from the bubble's menu; a prompt gets `answer` (None cancels it),
         typed on the keyboard or pasted."""
+        self.settled()  # the bubble must be in place before it is clicked
         self.program.menu_command(*MENU_PATHS[command])
         self._pointer_aside()  # a pointer resting on the bubble would bring up its hint
         if command in ("typed", "rename"):
             self._answer(MOVE_CAPTION if command == "typed" else RENAME_CAPTION, answer, typed)
+        kept = None if answer is None else in_field(answer)
         {"start": self.model.move_to_start, "centre": self.model.move_to_centre,
-         "end": self.model.move_to_end, "typed": lambda: self.model.move_to_typed(answer),
-         "rename": lambda: self.model.rename(answer)}.get(command, lambda: None)()
+         "end": self.model.move_to_end, "typed": lambda: self.model.move_to_typed(kept),
+         "rename": lambda: self.model.rename(kept)}.get(command, lambda: None)()
         if command != "close":
             wait_until(lambda: self.screen.focus() == self.program.line, self.timeout,
                        "the line to take the focus back")
