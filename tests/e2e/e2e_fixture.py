@@ -400,6 +400,10 @@ class Program:
         if not PROGRAM:
             raise RuntimeError("set GUIDELINE_E2E_PROGRAM to the program under test")
         BACKEND.prepare(session.env(), PROGRAM)
+        # A pointer left resting where the bubble comes (the last case's click) would show
+        # its hint, a window besides the line and the bubble: the bottom-right corner is
+        # never under a bubble.
+        screen.move_pointer(session.width - 1, session.height - 1)
         self._stderr = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(BACKEND.command(PROGRAM) + self.args,
                                      env=dict(session.env(), **BACKEND.env, **(env or {})),

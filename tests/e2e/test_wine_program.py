@@ -150,6 +150,13 @@ class Bubble(unittest.TestCase):
                     time.sleep(0.3)
 
 
+def click_line(program, x, y):
+    """A click on a line: the window manager gives it the X focus, as a person sees before
+    typing on."""
+    SCREEN.click(x, y)
+    wait_until(lambda: SCREEN.focus() == program.line, 3, "the clicked line's focus")
+
+
 class KeyboardFromAnotherLine(unittest.TestCase):
     """Two lines are two programs. With the other line focused, an action on this line's
     bubble gives this line the keys again."""
@@ -168,7 +175,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             self.assertEqual(mine.line_at((0, 110)), (0, 110))
             self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
 
-            SCREEN.click(700, 411)  # back to the other line
+            click_line(other, 700, 411)  # back to the other line
             SCREEN.key("Up")
             self.assertEqual(other.line_at((0, 400)), (0, 400))
             mine.menu_command(*CENTRE)
@@ -176,7 +183,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             SCREEN.key("Up", "Control_L")
             self.assertEqual(mine.line_at((0, HEIGHT // 2 - 1)), (0, HEIGHT // 2 - 1))
 
-            SCREEN.click(700, 401)
+            click_line(other, 700, 401)
             SCREEN.key("Down")
             self.assertEqual(other.line_at((0, 410)), (0, 410))
             mine.menu_command(*RENAME)
