@@ -2,10 +2,15 @@
 // procedure turns the window's messages into calls on that form, one message, one call.
 #pragma once
 
+#include <vector>
+
 #include "platform/form.h"
 #include "platform/types.h"
 
 namespace platform::win32 {
+
+// How long the window manager may take to answer one of our own moves.
+inline constexpr unsigned long long MoveAnswerMs = 1000;
 
 struct WindowState {
   Form* form = nullptr;
@@ -15,6 +20,14 @@ struct WindowState {
   // Where the backend last put the native window, or last reported it moved to.
   Rect placed;
   bool moveReportPending = false;
+  // Under Wine, our own recent placements and when they were made (GetTickCount64): the
+  // window manager's late answer to an earlier one can come after a later one, and Wine
+  // then reports the window back at the earlier place, which is no move of the user's.
+  struct Placement {
+    Rect rect;
+    unsigned long long at;
+  };
+  std::vector<Placement> recentPlacements{};
   // Until then (GetTickCount64) the window manager may still be taking the window that
   // was just shown.
   unsigned long long settledAt = 0;

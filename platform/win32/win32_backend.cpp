@@ -142,7 +142,14 @@ void Win32Backend::SetBounds(NativeHandle window, const Rect& bounds) {
     SetWindowPos(ToHwnd(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
   }
-  if (state != nullptr) state->placed = WindowRect(window);
+  if (state == nullptr) return;
+  state->placed = WindowRect(window);
+  if (underWine_) {
+    const unsigned long long now = GetTickCount64();
+    std::erase_if(state->recentPlacements,
+                  [&](const WindowState::Placement& p) { return now - p.at > MoveAnswerMs; });
+    state->recentPlacements.push_back({state->placed, now});
+  }
 }
 
 void Win32Backend::Show(NativeHandle window) {

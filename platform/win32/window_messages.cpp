@@ -45,6 +45,21 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   form.NativeMouseUp(button, HeldModifiers(), client.x, client.y, screen.x, screen.y);
 }
 
+// The window is reported at a place where we put it a moment ago, not where we put it
+// last: the window manager's late answer to an earlier move (see recentPlacements).
+bool IsLateAnswer(const WindowState& state, const Rect& now) {
+  const unsigned long long tick = GetTickCount64();
+  for (const WindowState::Placement& p : state.recentPlacements)
+    if (p.rect == now && tick - p.at <= MoveAnswerMs) return true;
+  return false;
+}
+
+// Puts the window back where the backend last placed it, and Wine's record with it.
+void PutBack(HWND window, const Rect& p) {
+  SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
+               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = StateOf(ToNative(window));
   // Messages during CreateWindowEx (its first WM_MOVE included) come before the form
@@ -79,14 +94,16 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       state->moveReportPending = false;
       const Rect now = WindowRect(ToNative(window));
       if (now == state->placed) return 0;  // moved back meanwhile, or by us
+      if (IsLateAnswer(*state, now)) {
+        PutBack(window, state->placed);
+        return 0;
+      }
       if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
         // Under Wine, when the window manager takes a window that has just been shown,
         // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
         // window goes back where it was put, and Wine's record with it.
         state->settledAt = 0;
-        const Rect& p = state->placed;
-        SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
-                     SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+        PutBack(window, state->placed);
         return 0;
       }
       state->placed = now;
