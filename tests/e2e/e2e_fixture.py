@@ -47,10 +47,13 @@ class Backend:
     # A drag runs in the window manager's move loop (Wine), whose frames leave the line's
     # axis until the program pins it back; otherwise no frame ever leaves it.
     window_manager_drags: bool = False
+    # An open menu grabs the keyboard (Qt's popups do), so a test can tell when the menu
+    # is ready for its keys; a slow program (valgrind) may map it well before that.
+    menus_grab_keyboard: bool = False
 
 
 BACKENDS = {
-    "qt": Backend(command=lambda program: [program]),
+    "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0, display_offset=10,
                     unmaps_off_screen=True, window_manager_drags=True),
@@ -306,6 +309,15 @@ class Screen:
     def focus(self):
         return self.x.get_input_focus().focus
 
+    def keyboard_grabbed(self):
+        """True while another client holds the keyboard (a grab of ours then fails)."""
+        status = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+        if status != X.GrabSuccess:
+            return True
+        self.x.ungrab_keyboard(X.CurrentTime)
+        self.x.sync()
+        return False
+
     def shape_rectangles(self, window):
         return window.shape_get_rectangles(shape.SK.Bounding).rectangles
 
@@ -508,20 +520,23 @@ class Program:
         """Viewable windows of the program besides the line and the bubble (menus, prompts)."""
         return [w for w in self.windows() if w not in (self.line, self.bubble)]
 
-    def open_menu(self):
-        """A right click on the middle of the bubble; waits for the menu."""
+    def open_menu(self, timeout=5.0):
+        """A right click on the middle of the bubble; waits for the menu (longer under
+        valgrind, where the first menu takes seconds to build)."""
         x, y, w, h = self.bubble_rect()
         self.screen.click(x + w // 2, y + h // 2, 3)
-        wait_until(lambda: len(self.others()) >= 1, 5, "the menu")
+        wait_until(lambda: len(self.others()) >= 1, timeout, "the menu")
+        if BACKEND.menus_grab_keyboard:
+            wait_until(self.screen.keyboard_grabbed, timeout, "the menu to take the keys")
 
-    def menu_command(self, *keys):
+    def menu_command(self, *keys, timeout=5.0):
         """Opens the menu and chooses with the keyboard; Right opens the submenu."""
-        self.open_menu()
+        self.open_menu(timeout)
         for key in keys:
             before = len(self.others())
             self.screen.key(key)
             if key == "Right":
-                wait_until(lambda: len(self.others()) > before, 5, "the submenu")
+                wait_until(lambda: len(self.others()) > before, timeout, "the submenu")
             time.sleep(0.05)
 
     def prompt(self, caption):

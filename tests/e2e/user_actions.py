@@ -71,7 +71,10 @@ class User:
         self.screen.button(1, False)
         self.model.drag(to - self.model.position)
         # The program holds the pointer while it drags; a click sent before it lets go
-        # would reach the line instead of the window under the pointer.
+        # would reach the line instead of the window under the pointer. A slow program
+        # (valgrind) may not even have taken it yet, so first wait until it has followed
+        # the whole drag.
+        self.settled()
         wait_until(self._pointer_free, self.timeout, "the program to let go of the pointer")
 
     def _pointer_free(self):
@@ -94,7 +97,7 @@ class User:
         """Chooses `command` from the bubble's menu; a prompt gets `answer` (None cancels it),
         typed on the keyboard or pasted."""
         self.settled()  # the bubble must be in place before it is clicked
-        self.program.menu_command(*MENU_PATHS[command])
+        self.program.menu_command(*MENU_PATHS[command], timeout=self.timeout)
         self._pointer_aside()  # a pointer resting on the bubble would bring up its hint
         if command in ("typed", "rename"):
             self._answer(MOVE_CAPTION if command == "typed" else RENAME_CAPTION, answer, typed)
