@@ -21,6 +21,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 from dataclasses import dataclass, field
 from typing import Callable
 
@@ -138,6 +139,13 @@ class Session:
         self._compositor = None
         self._runtime = None
         self.x = None
+
+    def start_for_module(self):
+        """Starts the session for the test module that calls this from setUpModule, and
+        stops it when the module is done; returns its Screen."""
+        unittest.addModuleCleanup(self.stop)
+        self.start()
+        return Screen(self)
 
     def start(self):
         lock = f"/tmp/.X{self.number}-lock"

@@ -3,7 +3,7 @@ it, while the line stays opaque."""
 
 import unittest
 
-from e2e_fixture import Program, Screen, Session, changed, eventually
+from e2e_fixture import Program, Session, changed, eventually
 
 SESSION = Session(63, 1024, 768)
 SCREEN = None
@@ -11,9 +11,7 @@ SCREEN = None
 
 def setUpModule():
     global SCREEN
-    unittest.addModuleCleanup(SESSION.stop)
-    SESSION.start()
-    SCREEN = Screen(SESSION)
+    SCREEN = SESSION.start_for_module()
 
 
 class Translucency(unittest.TestCase):

@@ -18,9 +18,7 @@ SCREEN = None
 
 def setUpModule():
     global SCREEN
-    unittest.addModuleCleanup(SESSION.stop)
-    SESSION.start()
-    SCREEN = Screen(SESSION)
+    SCREEN = SESSION.start_for_module()
 
 
 def beside(top):

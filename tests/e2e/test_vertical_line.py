@@ -4,7 +4,7 @@ the move commands, whose coordinate is the first column right of the line."""
 import time
 import unittest
 
-from e2e_fixture import BACKEND, Program, Screen, Session
+from e2e_fixture import BACKEND, Program, Session
 
 SESSION = Session(62, 800, 600)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -19,9 +19,7 @@ TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
 
 def setUpModule():
     global SCREEN
-    unittest.addModuleCleanup(SESSION.stop)
-    SESSION.start()
-    SCREEN = Screen(SESSION)
+    SCREEN = SESSION.start_for_module()
 
 
 def beside(left):

@@ -15,7 +15,7 @@ import unittest
 from Xlib import Xatom
 
 import wine_runner
-from e2e_fixture import (BACKEND, PROGRAM, Program, Screen, Session, eventually, wait_until,
+from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_until,
                          _die_with_parent)
 
 SESSION = Session(64, 1024, 768)
@@ -30,9 +30,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcr
 
 def setUpModule():
     global SCREEN
-    unittest.addModuleCleanup(SESSION.stop)
-    SESSION.start()
-    SCREEN = Screen(SESSION)
+    SCREEN = SESSION.start_for_module()
 
 
 class TheExecutable(unittest.TestCase):
