@@ -12,13 +12,11 @@ TScreen Screen;
 
 namespace {
 Backend* attached = nullptr;
-std::string programPath;
 std::vector<std::string> arguments;
 }  // namespace
 
-void Attach(Backend& backend, std::string path, std::vector<std::string> args) {
+void Attach(Backend& backend, std::vector<std::string> args) {
   attached = &backend;
-  programPath = std::move(path);
   arguments = std::move(args);
   Application.terminated_ = false;
 }
@@ -75,14 +73,6 @@ void TApplication::DestroyForms() {
 
 int TScreen::Width() const { return TheBackend().PrimaryScreenSize().Width; }
 int TScreen::Height() const { return TheBackend().PrimaryScreenSize().Height; }
-
-int ParamCount() { return static_cast<int>(arguments.size()); }
-
-std::string ParamStr(int n) {
-  if (n == 0) return programPath;
-  if (n < 0 || n > ParamCount()) return {};
-  return arguments[static_cast<std::size_t>(n - 1)];
-}
 
 const std::vector<std::string>& ParamList() { return arguments; }
 

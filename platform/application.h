@@ -53,7 +53,7 @@ class TApplication {
   std::string title_;
   std::vector<std::unique_ptr<Form>> forms_;
   bool terminated_ = false;
-  friend void Attach(Backend&, std::string, std::vector<std::string>);
+  friend void Attach(Backend&, std::vector<std::string>);
 };
 
 extern TApplication Application;
@@ -65,9 +65,7 @@ struct TScreen {
 };
 extern TScreen Screen;
 
-// The command-line arguments after the program path (ParamStr(0) is the path).
-int ParamCount();
-std::string ParamStr(int n);  // empty beyond ParamCount
+// The command-line arguments after the program path.
 const std::vector<std::string>& ParamList();
 
 // A modal one-line prompt centred on the screen: caption, prompt text, an edit field
@@ -79,7 +77,7 @@ bool InputQuery(std::string_view caption, std::string_view prompt, std::string& 
 
 // Binds the process to a backend and its command line; Detach ends that (tests run
 // several sessions in one process).
-void Attach(Backend& backend, std::string programPath, std::vector<std::string> args);
+void Attach(Backend& backend, std::vector<std::string> args);
 void Detach();
 Backend& TheBackend();
 

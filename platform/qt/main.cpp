@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
 
   platform::qt::QtBackend backend;
-  platform::Attach(backend, argv[0], std::vector<std::string>(argv + 1, argv + argc));
+  platform::Attach(backend, std::vector<std::string>(argv + 1, argv + argc));
   const int status = ui::GuidelineMain();
   platform::Detach();
   return status;

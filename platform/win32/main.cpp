@@ -12,28 +12,12 @@
 // After the platform headers: <windows.h> defines macros with the names of their constants.
 #include <windows.h>
 
-namespace {
-
-std::wstring ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);  // cut off: try a larger buffer
-  }
-}
-
-}  // namespace
-
 // The show command is not read: the line always shows in its normal state.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using platform::win32::Narrow;
   std::vector<std::string> args = guideline::SplitCommandLine(Narrow(GetCommandLineW()));
   platform::win32::Win32Backend backend;
-  platform::Attach(backend, Narrow(ModulePath()), std::move(args));
+  platform::Attach(backend, std::move(args));
   const int status = ui::GuidelineMain();
   platform::Detach();
   return status;

@@ -409,8 +409,7 @@ TEST_P(RandomSessionTest, KeepsTheLineOnItsAxisWithATrueReadout) {
   backend.SetScreenSize(kScreenWidth, kScreenHeight);
   RandomSession session(backend, vertical, seed);
   backend.SetSession([&] { session.Run(events); });
-  platform::Attach(backend, "guideline",
-                   {vertical ? "1" : "0", std::to_string(kStartPosition), "Soak"});
+  platform::Attach(backend, {vertical ? "1" : "0", std::to_string(kStartPosition), "Soak"});
   const int status = ui::GuidelineMain();
   platform::Detach();
 

@@ -42,7 +42,7 @@ class LayeredForm : public platform::Form {
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Attach(system, "test", {});
+    platform::Attach(system, {});
     platform::Application.CreateForm(plain);
     platform::Application.CreateForm(layered);
   }

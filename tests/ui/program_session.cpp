@@ -7,7 +7,7 @@ namespace guideline_test {
 
 void ProgramTest::RunProgram(std::vector<std::string> args, std::function<void()> session) {
   system.SetSession(std::move(session));
-  platform::Attach(system, "guideline", std::move(args));
+  platform::Attach(system, std::move(args));
   EXPECT_EQ(ui::GuidelineMain(), 0);
   platform::Detach();
 }
