@@ -114,8 +114,6 @@ MouseButton ButtonOf(Qt::MouseButton b) {
 
 }  // namespace
 
-Size SizeOf(const Rect& r) { return {r.Width(), r.Height()}; }
-
 NativeWindow::NativeWindow(Form& form, const WindowParams& params)
     : QWidget(nullptr, FlagsFor(params)),
       form_(form),
@@ -133,8 +131,8 @@ NativeWindow::NativeWindow(Form& form, const WindowParams& params)
   hintTimer_.setInterval(500);
   connect(&hintTimer_, &QTimer::timeout, this, [this] { ShowHint(); });
 
-  const Size size = SizeOf(params.bounds);
-  requested_ = ToX(params.bounds.Left, params.bounds.Top, size.width, size.height);
+  const Rect& b = params.bounds;
+  requested_ = ToX(b.Left, b.Top, b.Width(), b.Height());
   setGeometry(requested_);
   xWindow_ = static_cast<xcb_window_t>(winId());  // the X window exists from here on
   if (!mainForm_)

@@ -13,12 +13,6 @@
 
 namespace platform::qt {
 
-struct Size {
-  int width, height;
-};
-// The size of a rectangle of the platform layer.
-Size SizeOf(const Rect& r);
-
 class NativeWindow : public QWidget {
  public:
   NativeWindow(Form& form, const WindowParams& params);

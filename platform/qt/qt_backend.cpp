@@ -46,8 +46,8 @@ void QtBackend::DestroyNativeWindow(NativeHandle window) {
 }
 
 void QtBackend::SetBounds(NativeHandle window, const Rect& bounds) {
-  const Size size = SizeOf(bounds);
-  if (NativeWindow* w = Window(window)) w->Place(bounds.Left, bounds.Top, size.width, size.height);
+  if (NativeWindow* w = Window(window))
+    w->Place(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }
 
 void QtBackend::Show(NativeHandle window) {
