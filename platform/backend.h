@@ -22,11 +22,11 @@ struct ScreenSize {
 
 // How a native window is to be created.
 struct WindowParams {
-  Rect bounds;                 // design position and size
-  std::uint32_t exStyle = 0;   // WS_EX_LAYERED or 0
-  bool stayOnTop = false;      // topmost from creation on
-  bool mainForm = false;       // carries the taskbar entry (with Application's title) and
-                               // takes the keyboard focus; other forms have no taskbar entry
+  Rect bounds;                // design position and size
+  std::uint32_t exStyle = 0;  // WS_EX_LAYERED or 0
+  bool stayOnTop = false;     // topmost from creation on
+  bool mainForm = false;      // carries the taskbar entry (with Application's title) and
+                              // takes the keyboard focus; other forms have no taskbar entry
 };
 
 class Backend {

@@ -37,8 +37,8 @@ enum class FormStyle { fsNormal, fsStayOnTop };
 enum class Position { poDesigned, poScreenCenter };
 
 struct FontResource {
-  std::string Name;        // e.g. "MS Sans Serif"; the backend picks an equivalent if missing
-  int HeightPixels = 11;   // character height in device pixels
+  std::string Name;       // e.g. "MS Sans Serif"; the backend picks an equivalent if missing
+  int HeightPixels = 11;  // character height in device pixels
   Color FontColor = clWindowText;
 };
 
@@ -57,9 +57,9 @@ struct FormResource {
 // A label that fills its form's client area (Align = alClient) and draws its caption,
 // as plain text, over the form's background (Transparent).
 struct LabelResource {
-  bool centred = false;       // Alignment taCenter and Layout tlCenter: centred both ways
-  bool wordWrap = false;      // wraps between words to the label's width
-  std::string hint;           // tooltip, as the form's
+  bool centred = false;   // Alignment taCenter and Layout tlCenter: centred both ways
+  bool wordWrap = false;  // wraps between words to the label's width
+  std::string hint;       // tooltip, as the form's
   bool showHint = false;
 };
 
@@ -159,12 +159,12 @@ class Form {
   void SetModalBlocked(bool blocked);
 
   // ---- called by backends: one native event, one call ----
-  void NativeMoved(int left, int top);               // moved by the user or window system
+  void NativeMoved(int left, int top);  // moved by the user or window system
   int NativeHitTest(int screenX, int screenY, int platformDefault);  // returns HT* code
   void NativeKeyDown(int key, ShiftState shift);
   // A button released at client (x, y), pointer at screen (screenX, screenY).
   void NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int screenX, int screenY);
-  void NativePaint(Canvas& canvas);                  // after the backend filled the Color
+  void NativePaint(Canvas& canvas);  // after the backend filled the Color
   void NativeCloseRequested() { Close(); }
 
  protected:

@@ -25,9 +25,7 @@ bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) {
   return TheBackend().SetWindowRgn(window, region, redraw);
 }
 
-bool DeleteObject(RegionHandle region) {
-  return region != 0 && TheBackend().DeleteObject(region);
-}
+bool DeleteObject(RegionHandle region) { return region != 0 && TheBackend().DeleteObject(region); }
 
 bool CreatedLayered(NativeHandle window) {
   const Form* form = Application.FindForm(window);

@@ -10,7 +10,7 @@ methods of Program and Session and stay the same for every backend. An entry giv
 CTest chooses the entry with GUIDELINE_E2E_BACKEND and the program with
 GUIDELINE_E2E_PROGRAM.
 
-A suite (one test module) makes one Session: Xvfb on its own display number, openbox
+A suite (one test module) makes one Session: Xvfb on a free display number, openbox
 with tests/e2e/openbox-rc.xml (no key bindings, which would swallow the line's keys),
 optionally xcompmgr; all started and stopped by process id.
 """
@@ -39,8 +39,6 @@ class Backend:
     exit_timeout: float = 5.0
     # Runs before each start, with the session's environment and the program's path.
     prepare: Callable[[dict, str], None] = lambda env, program: None
-    # Added to each suite's display number, so that two backends' runs never share one.
-    display_offset: int = 0
     # A window wholly off the screen: X holds it there, or (Wine) it is unmapped. Wine
     # therefore keeps LINE_SLIVER pixels of the line on screen, since an unmapped window
     # cannot hold the keyboard focus.
@@ -56,7 +54,7 @@ class Backend:
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
-                    prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0, display_offset=10,
+                    prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
                     unmaps_off_screen=True, window_manager_drags=True),
 }
 
@@ -130,11 +128,11 @@ def wait_until(condition, timeout=5.0, what="condition"):
 class Session:
     """Xvfb + openbox (+ xcompmgr) on one display, for one suite."""
 
-    def __init__(self, number, width, height, window_manager="openbox"):
-        number += BACKEND.display_offset
-        self.number, self.width, self.height = number, width, height
+    def __init__(self, width, height, window_manager="openbox"):
+        self.width, self.height = width, height
         self.window_manager = window_manager  # a key of WINDOW_MANAGERS, or None
-        self.name = f":{number}"
+        self.number = None  # the free display number the server chose, once started
+        self.name = None
         self._procs = []
         self._compositor = None
         self._runtime = None
@@ -148,11 +146,7 @@ class Session:
         return Screen(self)
 
     def start(self):
-        lock = f"/tmp/.X{self.number}-lock"
-        if os.path.exists(lock):
-            raise RuntimeError(f"display {self.name} is in use ({lock} exists)")
-        self._spawn(self.server_command())
-        wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), 10, "the X server")
+        self._start_server()
         self.x = self._connect()
         if self.window_manager is None:
             return self
@@ -164,10 +158,38 @@ class Session:
                    self.window_manager)
         return self
 
-    def server_command(self):
-        """The X server's argv; a suite that needs another server overrides it."""
-        return ["Xvfb", self.name, "-screen", "0", f"{self.width}x{self.height}x24",
-                "-nolisten", "tcp", "-br", "-noreset"]
+    @property
+    def server_pid(self):
+        return self._procs[0].pid
+
+    def server_command(self, displayfd):
+        """The X server's argv, which writes its display number to `displayfd` once it
+        accepts connections; a suite that needs another server overrides it."""
+        return ["Xvfb", "-displayfd", str(displayfd), "-screen", "0",
+                f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-br", "-noreset"]
+
+    def _start_server(self):
+        """Starts the X server on a display number that it finds free itself, so that
+        suites run beside each other and beside other X servers on the machine."""
+        read_end, write_end = os.pipe()
+        try:
+            proc = subprocess.Popen(self.server_command(write_end), env=dict(os.environ),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    pass_fds=(write_end,), preexec_fn=_die_with_parent)
+            self._procs.append(proc)
+            os.close(write_end)
+            write_end = None
+            with os.fdopen(read_end, "rb") as pipe:
+                read_end = None
+                number = pipe.readline().strip()
+        finally:
+            for fd in (read_end, write_end):
+                if fd is not None:
+                    os.close(fd)
+        if not number:
+            raise RuntimeError(f"{self.server_command(0)[0]} did not start")
+        self.number = int(number)
+        self.name = f":{self.number}"
 
     def start_compositor(self):
         self._compositor = self._spawn(["xcompmgr"])

@@ -9,13 +9,12 @@ import unittest
 import e2e_fixture as fx
 
 WIDTH, HEIGHT = 1024, 768
-DISPLAY_NUMBER = 82
 INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these bytes
 
 
 def setUpModule():
     global SESSION, SCREEN
-    SESSION = fx.Session(DISPLAY_NUMBER, WIDTH, HEIGHT).start()
+    SESSION = fx.Session(WIDTH, HEIGHT).start()
     SCREEN = fx.Screen(SESSION)
 
 

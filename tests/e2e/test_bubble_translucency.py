@@ -5,7 +5,7 @@ import unittest
 
 from e2e_fixture import Program, Session, changed, eventually
 
-SESSION = Session(63, 1024, 768)
+SESSION = Session(1024, 768)
 SCREEN = None
 
 

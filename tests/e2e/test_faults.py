@@ -28,7 +28,7 @@ def remove_leftovers_of(number, server):
 
 class XServerGoesAway(unittest.TestCase):
     def test_the_program_ends_with_status_1_and_one_line_on_stderr_without_a_core(self):
-        session = fx.Session(88, WIDTH, HEIGHT).start()
+        session = fx.Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
         screen = fx.Screen(session)
         # A crash would leave a core in the program's working directory.
@@ -49,8 +49,7 @@ class XServerGoesAway(unittest.TestCase):
         # The suite's own connection would die with the server too.
         session.x.close()
         session.x = None
-        with open(f"/tmp/.X{session.number}-lock") as lock:
-            server = int(lock.read().strip())
+        server = session.server_pid
         os.kill(server, signal.SIGTERM)  # it shuts down and drops every client
         self.addCleanup(remove_leftovers_of, session.number, server)
         status = program.wait_exit()
@@ -63,7 +62,7 @@ class XServerGoesAway(unittest.TestCase):
 
 class CompositorComesAndGoes(unittest.TestCase):
     def test_the_line_keeps_moving_and_drawing_while_a_compositor_starts_and_stops(self):
-        session = fx.Session(89, WIDTH, HEIGHT).start()
+        session = fx.Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
         screen = fx.Screen(session)
         with fx.Program(session, screen, "0", "200") as p:

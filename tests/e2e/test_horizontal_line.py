@@ -9,7 +9,7 @@ from Xlib import X
 
 from e2e_fixture import BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, wait_until
 
-SESSION = Session(61, 1024, 768)
+SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 RED, YELLOW = (255, 0, 0), (255, 255, 0)
 BACKGROUND = (0, 0, 0)  # Xvfb's root, nothing else on it

@@ -14,7 +14,6 @@ from line_model import LineModel
 from user_actions import User
 
 WIDTH, HEIGHT = 1024, 768
-DISPLAY_NUMBER = 94
 USES = 10  # how often each action runs
 LOST = {"Leak_DefinitelyLost", "Leak_IndirectlyLost"}
 MISUSE = ("Invalid", "Mismatched", "Overlap")  # reads, writes and frees of bad memory
@@ -56,7 +55,7 @@ def describe(error):
 
 class Memcheck(unittest.TestCase):
     def test_nothing_is_lost_per_use_and_no_bad_memory_is_touched(self):
-        session = fx.Session(DISPLAY_NUMBER, WIDTH, HEIGHT).start()
+        session = fx.Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
         screen = fx.Screen(session)
         reports = tempfile.TemporaryDirectory(prefix="guideline-memcheck-")

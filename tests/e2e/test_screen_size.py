@@ -11,15 +11,14 @@ import e2e_fixture as fx
 from line_model import LineModel
 from user_actions import User
 
-DISPLAY_NUMBER = 95
 START_SIZE = (1024, 768)  # the first mode in xorg-dummy.conf
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
 
 
 class XorgSession(fx.Session):
-    def server_command(self):
-        return ["Xorg", self.name, "-config", CONFIG, "-noreset", "-nolisten", "tcp",
-                "-logfile", f"/tmp/guideline-xorg-{self.number}.log"]
+    def server_command(self, displayfd):
+        return ["Xorg", "-displayfd", str(displayfd), "-config", CONFIG, "-noreset",
+                "-nolisten", "tcp", "-logfile", os.path.join(self._runtime_dir(), "xorg.log")]
 
     def resize(self, size):
         subprocess.run(["xrandr", "--output", "DUMMY0", "--mode", f"{size[0]}x{size[1]}"],
@@ -34,7 +33,7 @@ def setUpModule():
     global SESSION, SCREEN
     if os.geteuid() != 0:
         raise RuntimeError("Xorg with the dummy driver needs root")
-    SESSION = XorgSession(DISPLAY_NUMBER, *START_SIZE)
+    SESSION = XorgSession(*START_SIZE)
     unittest.addModuleCleanup(SESSION.stop)
     SESSION.start()
     SCREEN = fx.Screen(SESSION)

@@ -17,7 +17,6 @@ from line_model import LineModel
 from user_actions import TYPEABLE, User
 
 WIDTH, HEIGHT = 1024, 768
-DISPLAY_NUMBER = 93
 SEED = int(os.environ.get("GUIDELINE_E2E_SOAK_SEED", "1"))
 EVENTS = int(os.environ.get("GUIDELINE_E2E_SOAK_EVENTS", "150"))
 BATCH = 8
@@ -123,7 +122,7 @@ class RandomSession:
 class RandomInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = fx.Session(DISPLAY_NUMBER, WIDTH, HEIGHT).start()
+        cls.session = fx.Session(WIDTH, HEIGHT).start()
         cls.screen = fx.Screen(cls.session)
 
     @classmethod

@@ -6,7 +6,7 @@ import unittest
 
 from e2e_fixture import BACKEND, Program, Session
 
-SESSION = Session(62, 800, 600)
+SESSION = Session(800, 600)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 BLUE, AQUA = (0, 0, 255), (0, 255, 255)
 BACKGROUND = (0, 0, 0)

@@ -18,11 +18,10 @@ class LineUnderAWindowManager:
     """The checks, run once per window manager by the classes below."""
 
     window_manager = None
-    display_number = None
 
     @classmethod
     def setUpClass(cls):
-        cls.session = fx.Session(cls.display_number, WIDTH, HEIGHT, cls.window_manager).start()
+        cls.session = fx.Session(WIDTH, HEIGHT, cls.window_manager).start()
         cls.screen = fx.Screen(cls.session)
 
     @classmethod
@@ -91,17 +90,14 @@ class LineUnderAWindowManager:
 
 class WithFluxbox(LineUnderAWindowManager, unittest.TestCase):
     window_manager = "fluxbox"
-    display_number = 84
 
 
 class WithIcewm(LineUnderAWindowManager, unittest.TestCase):
     window_manager = "icewm"
-    display_number = 85
 
 
 class WithoutAWindowManager(LineUnderAWindowManager, unittest.TestCase):
     window_manager = None
-    display_number = 86
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import wine_runner
 from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_until,
                          _die_with_parent)
 
-SESSION = Session(64, 1024, 768)
+SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 SCREEN = None
 CENTRE = ("Down", "Down", "Right", "Down", "Return")
