@@ -148,9 +148,13 @@ class TheOval(unittest.TestCase):
 
     def test_our_elliptic_regions_are_the_systems(self):
         BACKEND.prepare(SESSION.env(), PROGRAM)
-        system = subprocess.run(["wine", ELLIPSE_PROBE, *self.SIZES],
-                                env=dict(SESSION.env(), **BACKEND.env), check=True,
-                                capture_output=True, text=True, timeout=120).stdout
+        # Into a file: Wine's own processes inherit the output and keep a pipe open.
+        with tempfile.TemporaryFile("w+") as output:
+            subprocess.run(["wine", ELLIPSE_PROBE, *self.SIZES],
+                           env=dict(SESSION.env(), **BACKEND.env), check=True, stdout=output,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            output.seek(0)
+            system = output.read()
         self.assertEqual(region_rows(system), self.ours(*self.SIZES))
 
     def test_the_bubbles_x_shape_is_the_region_of_its_rectangle(self):
