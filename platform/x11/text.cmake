@@ -1,3 +1,4 @@
+include_guard(GLOBAL)
 # The X11 backend's label text (text_renderer.h): Xft and fontconfig linked; HarfBuzz and
 # fribidi only compiled against (their headers), loaded with dlopen when a name first
 # needs them. Included by platform/x11/CMakeLists.txt; gives guideline_x11_text.

@@ -25,6 +25,7 @@
 
 namespace platform::x11 {
 
+// Destroy it before closing its display: it closes its fonts on that connection.
 class TextRenderer {
  public:
   TextRenderer(Display* display, Visual* visual, Colormap colormap, int pixelHeight = 11);
