@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <X11/Xutil.h>  // after gtest: Xlib defines None and Bool
 #include "platform/x11/text_renderer.h"
 #include "text_test_support.h"
 #include "x_server.h"
@@ -148,6 +149,36 @@ TEST_F(TextRendering, HostileNamesDrawLiterallyWithoutACrash) {
   }
   // Markup is text: the tags show.
   EXPECT_GT(Width("<b>x</b>"), 4 * Width("x"));
+}
+
+// The bubble's window has a 32-bit ARGB visual (translucency under a compositor): text
+// drawn on a half-transparent background comes out opaque.
+TEST_F(TextRendering, DrawsOpaqueTextOnAnArgbSurface) {
+  Display* d = server->Display();
+  XVisualInfo argb;
+  ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no ARGB visual";
+  const Colormap colormap =
+      XCreateColormap(d, RootWindow(d, DefaultScreen(d)), argb.visual, AllocNone);
+  TextRenderer text(d, argb.visual, colormap, 11);
+  const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, DefaultScreen(d)), 70, 60, 32);
+  const GC gc = XCreateGC(d, pixmap, 0, nullptr);
+  XSetForeground(d, gc, 0x80FFFFE1);  // tooltip yellow, half transparent (premultiplied later)
+  XFillRectangle(d, pixmap, gc, 0, 0, 70, 60);
+  text.DrawLabel(pixmap, 70, 60, "Top\r y=123", {0, 0, 0});
+  XImage* image = XGetImage(d, pixmap, 0, 0, 70, 60, AllPlanes, ZPixmap);
+  int opaqueInk = 0, untouched = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 70; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      opaqueInk += pixel == 0xFF000000;
+      untouched += pixel == 0x80FFFFE1;
+    }
+  XDestroyImage(image);
+  XFreeGC(d, gc);
+  XFreePixmap(d, pixmap);
+  XFreeColormap(d, colormap);
+  EXPECT_GT(opaqueInk, 20);
+  EXPECT_GT(untouched, 70 * 60 - 400);
 }
 
 }  // namespace
