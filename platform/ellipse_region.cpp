@@ -60,6 +60,8 @@ std::vector<RowSpan> EllipticRegionSpans(int left, int top, int right, int botto
     if (f(u, v - 2) > f(u + 2, v - 2)) u += 2;
     v -= 2;
   }
+  // The middle row, where there is one, reaches the outermost pixel centres.
+  if (e % 2 == 1) reach[0] = std::max<std::int64_t>(reach[0], d - 1);
 
   for (int y = 0; y < e; ++y) {
     const std::int64_t reachU = reach[static_cast<std::size_t>(std::abs(2 * y + 1 - e))];

@@ -137,7 +137,7 @@ class TheOval(unittest.TestCase):
     # Sizes the bubble's oval is made of, and a few more. Not 3 x 5 and other narrow
     # ones: Wine 8's CreateEllipticRgn returns corrupt rectangles for them (left edges
     # around 2^31), nothing to compare with.
-    SIZES = ["0,0,1,1", "0,0,2,2", "0,0,4,4", "0,0,7,4", "0,0,10,10", "0,0,70,60",
+    SIZES = ["0,0,1,1", "0,0,2,2", "0,0,4,4", "0,0,7,4", "0,0,9,4", "0,0,10,10", "0,0,70,60",
              "0,0,71,61", "0,0,100,30", "0,0,200,150", "5,7,75,67", "-3,-2,20,11"]
 
     def ours(self, *sizes):
