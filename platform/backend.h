@@ -16,10 +16,6 @@
 
 namespace platform {
 
-struct ScreenSize {
-  int Width = 0, Height = 0;
-};
-
 // How a native window is to be created.
 struct WindowParams {
   Rect bounds;                // design position and size

@@ -16,9 +16,7 @@ class Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  int Interval() const { return interval_; }
 
   std::function<void()> OnTimer;
 

@@ -179,7 +179,6 @@ class Form {
  private:
   friend class Label;
   void MoveTo(int left, int top, int width, int height);
-  void ApplyTopmost();
 
   FormResource resource_;
   int left_, top_, width_, height_;

@@ -8,11 +8,6 @@ namespace platform::headless {
 
 const Window& HeadlessBackend::Get(NativeHandle window) const { return windows_.at(window); }
 
-const Window* HeadlessBackend::Find(NativeHandle window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second;
-}
-
 Window* HeadlessBackend::Lookup(NativeHandle window, const char* operation) {
   auto it = windows_.find(window);
   if (it != windows_.end()) return &it->second;

@@ -139,7 +139,6 @@ class HeadlessBackend final : public Backend {
 
   // ---- state ----
   const Window& Get(NativeHandle window) const;
-  const Window* Find(NativeHandle window) const;
   std::size_t WindowCount() const { return windows_.size(); }
   std::vector<NativeHandle> StackingOrder() const { return zOrder_; }  // top first
   // The active window, which also holds the keyboard focus (the program's windows

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "logic/line_logic.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text_units.h"
 
 namespace platform::headless {
 
@@ -155,9 +155,9 @@ std::optional<std::string> HeadlessBackend::InputQuery(std::string_view caption,
   active_ = 0;
   std::optional<std::string> result;
   if (answer.kind == Answer::Kind::Text)
-    result = std::string(guideline::CutToUtf16Units(answer.text, maxLength));
+    result = std::string(CutToUtf16Units(answer.text, maxLength));
   else if (answer.kind == Answer::Kind::Accept)
-    result = std::string(guideline::CutToUtf16Units(value, maxLength));
+    result = std::string(CutToUtf16Units(value, maxLength));
   prompts_[index].answer = result;
   return result;
 }

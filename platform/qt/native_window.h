@@ -17,7 +17,6 @@ class NativeWindow : public QWidget {
  public:
   NativeWindow(Form& form, const WindowParams& params);
 
-  Form& OwnerForm() const { return form_; }
   xcb_window_t XWindow() const { return xWindow_; }
   bool MainForm() const { return mainForm_; }
 
