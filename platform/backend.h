@@ -16,6 +16,13 @@
 
 namespace platform {
 
+// What SetLayeredWindowAttributes sets: the colour that becomes fully transparent and
+// the opacity of the rest (0..255), each only when its LWA_* flag was given.
+struct LayeredAttributes {
+  std::optional<Rgb> colorKey;
+  std::optional<std::uint8_t> alpha;
+};
+
 // How a native window is to be created.
 struct WindowParams {
   Rect bounds;                // design position and size
@@ -72,17 +79,23 @@ class Backend {
                                                 std::string_view value, std::size_t maxLength) = 0;
 
   // ---- system calls (see system.h) ----
+  // A backend whose window system has no user32.dll (X11, headless) forwards these three
+  // to an EmulatedUser32 (emulated_user32.h), which calls ApplyLayered.
   virtual LibraryHandle LoadSystemLibrary(std::string_view name, unsigned errorMode) = 0;
   virtual FARPROC GetProcAddress(LibraryHandle library, std::string_view name) = 0;
   virtual bool FreeLibrary(LibraryHandle library) = 0;
   virtual RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) = 0;
   virtual bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) = 0;
   virtual bool DeleteObject(RegionHandle region) = 0;
+  // Applies colour key and alpha to a window that was created layered (the emulated
+  // export has checked that). Only backends with an EmulatedUser32 are asked; a backend
+  // with a real user32 (Win32) never is. False when the window system refused.
+  virtual bool ApplyLayered(NativeHandle /*window*/, const LayeredAttributes& /*attributes*/) {
+    return false;
+  }
 };
 
-// For backends whose window system has no SetLayeredWindowAttributes of its own (Qt,
-// headless): their "user32.dll" export must refuse (return false, change nothing) a
-// window that this tells was not created layered, as the real function does.
+// True when the form behind `window` asked for WS_EX_LAYERED in its CreateParams.
 bool CreatedLayered(NativeHandle window);
 
 }  // namespace platform

@@ -208,8 +208,11 @@ std::vector<std::string> HeadlessBackend::Problems() const {
   for (const auto& [handle, r] : regions_)
     if (r.owner == RegionRecord::Owner::Caller)
       all.push_back("region " + std::to_string(handle) + " was never deleted");
-  if (user32References_ > 0)
-    all.push_back("user32.dll is still loaded " + std::to_string(user32References_) + " time(s)");
+  if (user32_.References() > 0)
+    all.push_back("user32.dll is still loaded " + std::to_string(user32_.References()) +
+                  " time(s)");
+  if (user32_.CallsAfterFree() > 0)
+    all.push_back("SetLayeredWindowAttributes called after FreeLibrary");
   if (!answers_.empty())
     all.push_back(std::to_string(answers_.size()) + " scripted prompt answer(s) unused");
   if (!menuChoices_.empty())

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_user32.h"
 
 namespace platform::headless {
 
@@ -33,11 +34,11 @@ struct Window {
   bool visible = false;
   bool topmost = false;
   bool inputEnabled = true;
-  // Set by SetLayeredWindowAttributes, which accepts only windows created layered.
+  // Set by SetLayeredWindowAttributes, which accepts only windows created layered;
+  // the key and the alpha only when their flags were given.
   bool layeredAttributesSet = false;
-  Rgb colorKey{};
-  std::uint8_t alpha = 255;
-  std::uint32_t layeredFlags = 0;
+  std::optional<Rgb> colorKey;
+  std::optional<std::uint8_t> alpha;
   RegionHandle region = 0;  // the window's shape; the system owns it
   // The client area as last painted, row by row (width x height).
   std::vector<Rgb> pixels;
@@ -97,9 +98,6 @@ struct Call {
 
 class HeadlessBackend final : public Backend {
  public:
-  HeadlessBackend();
-  ~HeadlessBackend() override;
-
   // ---- set-up (before or during the run) ----
   void SetScreenSize(int width, int height) { screen_ = {width, height}; }
   // What Run() does inside the event loop; the program's Run returns when it has ended.
@@ -171,7 +169,7 @@ class HeadlessBackend final : public Backend {
   int LibraryLoads() const { return libraryLoads_; }
   int LibraryFrees() const { return libraryFrees_; }
   unsigned LastLoadErrorMode() const { return lastErrorMode_; }
-  int LayeredCalls() const { return layeredCalls_; }
+  int LayeredCalls() const { return user32_.ExportCalls(); }
   int RefusedFocusRequests() const { return refusedFocus_; }
   bool QuitRequested() const { return quit_; }
 
@@ -209,6 +207,7 @@ class HeadlessBackend final : public Backend {
   RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
   bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
   bool DeleteObject(RegionHandle region) override;
+  bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
  private:
   struct Answer {
@@ -228,9 +227,6 @@ class HeadlessBackend final : public Backend {
     Rect rect;
     enum class Owner { Caller, System, Deleted } owner = Owner::Caller;
   };
-
-  friend bool LayeredExport(NativeHandle, Rgb, std::uint8_t, std::uint32_t);
-  bool SetLayeredAttributes(NativeHandle window, Rgb key, std::uint8_t alpha, std::uint32_t flags);
 
   Window* Lookup(NativeHandle window, const char* operation);
   bool Driving(const char* what);
@@ -264,7 +260,8 @@ class HeadlessBackend final : public Backend {
   std::vector<MenuRecord> menus_;
   std::vector<Call> calls_;
 
-  int user32References_ = 0, libraryLoads_ = 0, libraryFrees_ = 0, layeredCalls_ = 0;
+  EmulatedUser32 user32_;
+  int libraryLoads_ = 0, libraryFrees_ = 0;
   unsigned lastErrorMode_ = 0;
   std::map<RegionHandle, RegionRecord> regions_;
   RegionHandle nextRegion_ = 0x5000;

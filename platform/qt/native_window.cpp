@@ -30,6 +30,8 @@ QRect ToX(int left, int top, int width, int height) {
   return QRect(coord(left), coord(top), size(width), size(height));
 }
 
+Rect FromQt(const QRect& r) { return Rect::OfSize(r.x(), r.y(), r.width(), r.height()); }
+
 QColor Resolve(const Color& c) {
   const QPalette palette = QApplication::palette();
   switch (c.kind) {
@@ -143,7 +145,7 @@ void NativeWindow::Place(int left, int top, int width, int height) {
   const QRect target = ToX(left, top, width, height);
   if (target == requested_) return;  // asked for already
   requested_ = target;
-  echoes_.Requested(target);
+  echoes_.Requested(FromQt(target));
   // Qt asks X only when its own idea of the geometry differs, and that idea can be wrong:
   // it reads the position of a real ConfigureNotify back from X later, and meanwhile a
   // window manager may have reparented the window into a frame not yet in place.
@@ -154,7 +156,7 @@ void NativeWindow::Place(int left, int top, int width, int height) {
 
 void NativeWindow::ShowWindow() {
   // The window manager answers the map with the position it gives the window.
-  if (managed_ && !isVisible()) echoes_.Requested(requested_);
+  if (managed_ && !isVisible()) echoes_.Requested(FromQt(requested_));
   show();
   if (mainForm_) {
     RequestFocus();
@@ -189,7 +191,7 @@ void NativeWindow::XConfigured(const QRect& rootGeometry, bool synthetic) {
   // Once a window manager has reparented the window, only its synthetic notices carry
   // root coordinates; the real ones are relative to its frame.
   if (!synthetic && reparented_) return;
-  if (!echoes_.IsForeignMove(rootGeometry)) return;
+  if (echoes_.Reported(FromQt(rootGeometry)) != MoveEchoes::Report::ForeignMove) return;
   requested_ = rootGeometry;  // X holds it now: a later request for our old place must go out
   form_.NativeMoved(rootGeometry.x(), rootGeometry.y());
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/backend.h"
-#include "platform/qt/move_echoes.h"
+#include "platform/move_echoes.h"
 
 namespace platform::qt {
 

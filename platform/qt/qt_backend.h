@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_user32.h"
 #include "platform/qt/native_window.h"
 #include "platform/qt/x_event_filter.h"
 
@@ -51,6 +52,7 @@ class QtBackend final : public Backend {
   RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
   bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
   bool DeleteObject(RegionHandle region) override;
+  bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
   // The window behind a handle; null when it is none of ours.
   NativeWindow* Window(NativeHandle handle) const;
@@ -64,7 +66,7 @@ class QtBackend final : public Backend {
   std::map<Timer*, std::unique_ptr<QTimer>> timers_;
   std::map<RegionHandle, QRegion> regions_;
   RegionHandle nextRegion_ = 1;
-  int user32Loads_ = 0;
+  EmulatedUser32 user32_;
   XEventFilter filter_;
 };
 

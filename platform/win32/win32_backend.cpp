@@ -62,21 +62,6 @@ const std::string* HintOf(const Form& form) {
   return nullptr;
 }
 
-class OwnMove {
- public:
-  explicit OwnMove(WindowState* state) : state_(state) {
-    if (state_ != nullptr) ++state_->ownMoves;
-  }
-  ~OwnMove() {
-    if (state_ != nullptr) --state_->ownMoves;
-  }
-  OwnMove(const OwnMove&) = delete;
-  OwnMove& operator=(const OwnMove&) = delete;
-
- private:
-  WindowState* state_;
-};
-
 }  // namespace
 
 Win32Backend::Win32Backend() : underWine_(RunsUnderWine()) {
@@ -114,7 +99,11 @@ NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& pa
       exStyle, FormWindowClass(), params.mainForm ? Widen(title_).c_str() : L"", WS_POPUP, b.Left,
       b.Top, b.Width(), b.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   const auto handle = reinterpret_cast<NativeHandle>(window);
-  auto* state = new WindowState{.form = &form, .mainForm = params.mainForm, .placed = b};
+  auto* state = new WindowState{.form = &form,
+                                .mainForm = params.mainForm,
+                                .placed = b,
+                                .echoes = MoveEchoes(underWine_ ? MoveAnswerMs : 0)};
+  state->echoes.Reported(WindowRect(handle));
   AttachState(handle, state);
   if (params.mainForm) mainWindow_ = handle;
   windows_.push_back(handle);
@@ -137,19 +126,12 @@ void Win32Backend::DestroyNativeWindow(NativeHandle window) {
 void Win32Backend::SetBounds(NativeHandle window, const Rect& bounds) {
   WindowState* state = StateOf(window);
   const Rect b = NativeBounds(state != nullptr && state->mainForm, bounds);
-  {
-    OwnMove own(state);
+  if (state == nullptr) {
     SetWindowPos(ToHwnd(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    return;
   }
-  if (state == nullptr) return;
-  state->placed = WindowRect(window);
-  if (underWine_) {
-    const unsigned long long now = GetTickCount64();
-    std::erase_if(state->recentPlacements,
-                  [&](const WindowState::Placement& p) { return now - p.at > MoveAnswerMs; });
-    state->recentPlacements.push_back({state->placed, now});
-  }
+  PlaceWindow(window, *state, b);
 }
 
 void Win32Backend::Show(NativeHandle window) {

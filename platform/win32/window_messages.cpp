@@ -45,19 +45,10 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   form.NativeMouseUp(button, HeldModifiers(), client.x, client.y, screen.x, screen.y);
 }
 
-// The window is reported at a place where we put it a moment ago, not where we put it
-// last: the window manager's late answer to an earlier move (see recentPlacements).
-bool IsLateAnswer(const WindowState& state, const Rect& now) {
-  const unsigned long long tick = GetTickCount64();
-  for (const WindowState::Placement& p : state.recentPlacements)
-    if (p.rect == now && tick - p.at <= MoveAnswerMs) return true;
-  return false;
-}
-
 // Puts the window back where the backend last placed it, and Wine's record with it.
-void PutBack(HWND window, const Rect& p) {
-  SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
-               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+void PutBack(HWND window, WindowState& state) {
+  const Rect p = state.placed;
+  PlaceWindow(ToNative(window), state, p);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -93,17 +84,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_REPORT_MOVE: {
       state->moveReportPending = false;
       const Rect now = WindowRect(ToNative(window));
-      if (now == state->placed) return 0;  // moved back meanwhile, or by us
-      if (IsLateAnswer(*state, now)) {
-        PutBack(window, state->placed);
+      const MoveEchoes::Report report = state->echoes.Reported(now, GetTickCount64());
+      if (report == MoveEchoes::Report::LateEcho) {
+        PutBack(window, *state);
         return 0;
       }
+      // Moved back meanwhile, or by us.
+      if (report != MoveEchoes::Report::ForeignMove) return 0;
       if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
         // Under Wine, when the window manager takes a window that has just been shown,
         // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
         // window goes back where it was put, and Wine's record with it.
         state->settledAt = 0;
-        PutBack(window, state->placed);
+        PutBack(window, *state);
         return 0;
       }
       state->placed = now;
@@ -159,6 +152,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace
+
+void PlaceWindow(NativeHandle window, WindowState& state, const Rect& b) {
+  // Win32 answers SetWindowPos at once: what the window rectangle is after it is the
+  // answer, and the WM_MOVE that SetWindowPos sends is its echo.
+  const unsigned long long now = GetTickCount64();
+  state.echoes.Requested(b, now);
+  ++state.ownMoves;
+  SetWindowPos(reinterpret_cast<HWND>(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
+               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+  --state.ownMoves;
+  state.placed = WindowRect(window);
+  state.echoes.Reported(state.placed, now);
+}
 
 const wchar_t* FormWindowClass() {
   static const bool registered = [] {

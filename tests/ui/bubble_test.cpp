@@ -23,9 +23,9 @@ TEST_F(ProgramTest, TheBubbleIsAHalfTransparentEllipse70By60) {
     EXPECT_EQ(BubbleWindow().Height(), 60);
     EXPECT_EQ(system.WindowShape(Bubble().Handle()), (platform::Rect{0, 0, 70, 60}));
     EXPECT_TRUE(BubbleWindow().layeredAttributesSet);
-    EXPECT_EQ(BubbleWindow().alpha, 127);
-    EXPECT_EQ(BubbleWindow().colorKey, Px(guideline::Silver));
-    EXPECT_EQ(BubbleWindow().layeredFlags, platform::LWA_COLORKEY | platform::LWA_ALPHA);
+    // Both flags given: the alpha and the colour key are set.
+    EXPECT_EQ(BubbleWindow().alpha, std::optional<std::uint8_t>(127));
+    EXPECT_EQ(BubbleWindow().colorKey, std::optional<platform::Rgb>(guideline::Silver));
 
     const platform::Rgb face = HeadlessBackend::Resolve(platform::clInfoBk);
     EXPECT_EQ(system.PixelAt(Bubble().Handle(), 35, 30), face);
