@@ -17,6 +17,8 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   void SetEnabled(bool enabled);
+  // A running timer starts its new interval at once.
+  void SetInterval(int intervalMs);
 
   std::function<void()> OnTimer;
 

@@ -4,7 +4,6 @@
 
 #include <xcb/xcb.h>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -40,14 +39,13 @@ class NativeWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void DragTo(const QPoint& globalPointer);
   void ApplyMask();
-  QString Hint() const;
-  void ShowHint();
 
   Form& form_;
   const bool mainForm_;
@@ -68,7 +66,6 @@ class NativeWindow : public QWidget {
   std::optional<QRegion> shape_;
   std::optional<QRgb> colorKey_;
   QRegion keyed_;  // pixels of the colour key, cut out of the shape
-  QTimer hintTimer_;
 };
 
 }  // namespace platform::qt

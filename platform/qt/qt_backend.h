@@ -33,9 +33,12 @@ class QtBackend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
+  void ShowHint(std::string_view text, int x, int y) override;
+  void HideHint() override;
 
   ScreenSize PrimaryScreenSize() override;
 
+  std::uint64_t NowMs() override;
   void Run() override;
   void Quit() override;
   void ProcessMessages() override;

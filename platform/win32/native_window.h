@@ -30,8 +30,9 @@ struct WindowState {
   // Until then another program that takes the activation does so on the window
   // manager's choice, not the user's: the line takes it back.
   unsigned long long reclaimFocusUntil = 0;
-  NativeHandle font = 0;     // the labels' font, made at the first paint
-  NativeHandle tooltip = 0;  // the hint, when the form or its label has one
+  NativeHandle font = 0;  // the labels' font, made at the first paint
+  // WM_MOUSELEAVE is asked for (TrackMouseEvent) while the pointer is on the window.
+  bool pointerTracked = false;
 };
 
 // The window class of every form's window; registered once.

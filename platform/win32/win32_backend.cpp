@@ -53,15 +53,6 @@ HWND CreateTimerWindow() {
                          nullptr);
 }
 
-// The hint of a form: its own, or that of a label covering it.
-const std::string* HintOf(const Form& form) {
-  if (form.Resource().showHint && !form.Resource().hint.empty()) return &form.Resource().hint;
-  for (const Label* label : form.Labels())
-    if (label->Resource().showHint && !label->Resource().hint.empty())
-      return &label->Resource().hint;
-  return nullptr;
-}
-
 }  // namespace
 
 Win32Backend::Win32Backend() : underWine_(RunsUnderWine()) {
@@ -107,7 +98,6 @@ NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& pa
   AttachState(handle, state);
   if (params.mainForm) mainWindow_ = handle;
   windows_.push_back(handle);
-  if (const std::string* hint = HintOf(form)) state->tooltip = CreateHintTooltip(handle, *hint);
   return handle;
 }
 
@@ -115,11 +105,15 @@ void Win32Backend::DestroyNativeWindow(NativeHandle window) {
   WindowState* state = StateOf(window);
   // The form is going: nothing that the destruction sends may reach it.
   AttachState(window, nullptr);
-  if (state != nullptr && state->tooltip != 0) DestroyHintTooltip(state->tooltip);
   DestroyWindow(ToHwnd(window));
   if (state != nullptr && state->font != 0) ::DeleteObject(reinterpret_cast<HGDIOBJ>(state->font));
   delete state;
-  if (window == mainWindow_) mainWindow_ = 0;
+  if (window == mainWindow_) {
+    // The tooltip belongs to the line and goes with it.
+    if (hintTooltip_ != 0) DestroyHintTooltip(hintTooltip_);
+    hintTooltip_ = 0;
+    mainWindow_ = 0;
+  }
   std::erase(windows_, window);
 }
 
@@ -201,6 +195,17 @@ void Win32Backend::SetApplicationTitle(std::string_view title) {
   title_ = title;
   if (mainWindow_ != 0) SetWindowTextW(ToHwnd(mainWindow_), Widen(title_).c_str());
 }
+
+void Win32Backend::ShowHint(std::string_view text, int x, int y) {
+  if (hintTooltip_ == 0 && mainWindow_ != 0) hintTooltip_ = CreateHintTooltip(mainWindow_);
+  if (hintTooltip_ != 0) ShowHintAt(hintTooltip_, text, x, y);
+}
+
+void Win32Backend::HideHint() {
+  if (hintTooltip_ != 0) HideHintTooltip(hintTooltip_);
+}
+
+std::uint64_t Win32Backend::NowMs() { return GetTickCount64(); }
 
 ScreenSize Win32Backend::PrimaryScreenSize() {
   return ScreenSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

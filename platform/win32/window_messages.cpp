@@ -4,7 +4,6 @@
 #include "platform/backend.h"
 #include "platform/form.h"
 #include "platform/types.h"
-#include "platform/win32/hint_tooltip.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
 
@@ -64,7 +63,28 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           static_cast<int>(DefWindowProcW(window, message, wParam, lParam));
       return form.NativeHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), platformDefault);
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      form.NativeButtonPressed();
+      break;
+    case WM_MOUSEMOVE: {
+      if (!state->pointerTracked) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        state->pointerTracked = TrackMouseEvent(&track) != FALSE;
+      }
+      POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &screen);
+      form.NativePointerMoved(screen.x, screen.y);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      state->pointerTracked = false;
+      form.NativePointerLeft();
+      return 0;
     case WM_NCLBUTTONDOWN:
+      form.NativeButtonPressed();
       // No move loop for a click that is over already. Under Wine the loop is the window
       // manager's, and a button released before it took the pointer would leave it
       // moving the line until the next click.
@@ -106,7 +126,6 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
-      HideHints();
       form.NativeKeyDown(static_cast<int>(wParam), HeldModifiers());
       // DefWindowProc keeps the system's own keys (Alt+F4 closes the window).
       break;
@@ -134,7 +153,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       TheBackend().SetFocus(ToNative(window));
       return 0;
     case WM_ACTIVATEAPP:  // sent to every top-level window of the program
-      if (state->tooltip != 0) ShowHints(state->tooltip, wParam != FALSE);
+      Application.NativeActivated(wParam != FALSE);
       break;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills the background itself
