@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ Step Fact(Step::Kind kind, std::uint64_t at) { return {kind, at}; }
 
 struct Case {
   const char* name;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
   std::vector<Step> steps;  // the program is active from 0 unless a case says otherwise
 };
 

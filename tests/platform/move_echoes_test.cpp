@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ Step Tell(Rect r, Report expected, std::uint64_t at = 0) { return {Step::Tell, r
 
 struct Case {
   const char* name;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
   std::uint64_t lateAnswerMs;
   std::vector<Step> steps;
 };

@@ -89,6 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslucencyCase{"LibraryMissing", false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ProgramTest, TheBubblesHintShowsBelowTheRestingPointerAndGoesAfterAWhileOrAKey) {
+  RunStarted({"0", "200"}, [&] {
+    const Point on = BubbleCentre();
+    const platform::headless::HintShown hint{"Правая кнопка мыши - меню", {on.x, on.y + 20}};
+    system.MovePointer(on);
+    system.AdvanceTime(499);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+    system.AdvanceTime(1);
+    EXPECT_EQ(system.Hint(), hint);
+    EXPECT_TRUE(LineHasFocus()) << "the hint takes no focus";
+    system.AdvanceTime(2500);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+
+    system.MovePointer({on.x, 600});  // leaves, and comes back
+    system.MovePointer(on);
+    system.AdvanceTime(500);
+    EXPECT_EQ(system.Hint(), hint);
+    EXPECT_TRUE(system.PressKey(platform::VK_DOWN));
+    EXPECT_EQ(system.Hint(), std::nullopt);
+    system.AdvanceTime(5000);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+  });
+}
+
 TEST_F(ProgramTest, TheLineWindowsTranslucencyRequestChangesNothing) {
   RunStarted({"1", "500"}, [&] {
     // Both windows asked; only the bubble, created layered, took it.
