@@ -172,8 +172,6 @@ class HeadlessBackend final : public Backend {
   std::vector<std::string> TaskbarEntries() const;
   ScreenSize Screen() const { return screen_; }
   std::size_t RunningTimers() const { return timers_.size(); }
-  // The milliseconds that AdvanceTime has let pass.
-  int Now() const { return now_; }
   const std::optional<HintShown>& Hint() const { return hint_; }
 
   // The client pixel (x, y) of `window` as last painted.
