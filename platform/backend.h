@@ -75,9 +75,10 @@ class Backend {
   virtual void SetApplicationTitle(std::string_view title) = 0;
 
   // ---- the hint (when it shows is the platform layer's rule, hint_rule.h) ----
-  // Shows `text` as the system's tooltip with its top-left corner at screen (x, y),
-  // above every window and taking no focus; replaces a hint already shown.
-  virtual void ShowHint(std::string_view text, int x, int y) = 0;
+  // Shows `text`, the hint of `window`, as the system's tooltip with its top-left corner
+  // at screen (x, y), above every window and taking no focus; replaces a hint already
+  // shown. The tooltip may belong to `window` (Win32 owns it by that window).
+  virtual void ShowHint(NativeHandle window, std::string_view text, int x, int y) = 0;
   virtual void HideHint() = 0;
 
   // ---- screen ----

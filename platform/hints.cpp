@@ -48,7 +48,7 @@ void Apply() {
   const std::optional<HintRule::Place>& want = s.rule.Shown();
   if (want != s.shown) {
     if (want && s.target != nullptr)
-      TheBackend().ShowHint(*HintText(*s.target), want->x, want->y);
+      TheBackend().ShowHint(s.target->Handle(), *HintText(*s.target), want->x, want->y);
     else if (s.shown)
       TheBackend().HideHint();
     s.shown = want;

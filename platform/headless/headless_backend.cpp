@@ -134,9 +134,9 @@ void HeadlessBackend::SetApplicationTitle(std::string_view title) {
   Log(Call::Kind::SetTitle, 0, {}, title_);
 }
 
-void HeadlessBackend::ShowHint(std::string_view text, int x, int y) {
+void HeadlessBackend::ShowHint(NativeHandle window, std::string_view text, int x, int y) {
   hint_ = HintShown{std::string(text), {x, y}};
-  Log(Call::Kind::ShowHint, 0, Rect::OfSize(x, y, 0, 0), hint_->text);
+  Log(Call::Kind::ShowHint, window, Rect::OfSize(x, y, 0, 0), hint_->text);
 }
 
 void HeadlessBackend::HideHint() {

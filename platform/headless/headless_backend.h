@@ -218,7 +218,7 @@ class HeadlessBackend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
-  void ShowHint(std::string_view text, int x, int y) override;
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
   void HideHint() override;
   ScreenSize PrimaryScreenSize() override { return screen_; }
   std::uint64_t NowMs() override { return static_cast<std::uint64_t>(now_); }

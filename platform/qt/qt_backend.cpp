@@ -107,7 +107,7 @@ void QtBackend::ApplyTitle() {
 
 // Qt puts a tooltip (2, 16) right of and below the point it is given; the hint rule has
 // already placed it below the pointer. The rule, not Qt, decides when it goes.
-void QtBackend::ShowHint(std::string_view text, int x, int y) {
+void QtBackend::ShowHint(NativeHandle, std::string_view text, int x, int y) {
   QToolTip::showText(QPoint(x - 2, y - 16),
                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), nullptr,
                      QRect(), INT_MAX);

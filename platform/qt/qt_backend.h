@@ -33,7 +33,7 @@ class QtBackend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
-  void ShowHint(std::string_view text, int x, int y) override;
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
   void HideHint() override;
 
   ScreenSize PrimaryScreenSize() override;

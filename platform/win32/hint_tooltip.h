@@ -8,7 +8,7 @@
 
 namespace platform::win32 {
 
-// `owner` is the window the tooltip belongs to (the line); 0 when it cannot be made.
+// `owner` is the window whose hint the tooltip shows; 0 when it cannot be made.
 NativeHandle CreateHintTooltip(NativeHandle owner);
 void DestroyHintTooltip(NativeHandle tooltip);
 // Shows `hint` with the tooltip's top-left corner at screen (x, y).

@@ -30,7 +30,8 @@ struct WindowState {
   // Until then another program that takes the activation does so on the window
   // manager's choice, not the user's: the line takes it back.
   unsigned long long reclaimFocusUntil = 0;
-  NativeHandle font = 0;  // the labels' font, made at the first paint
+  NativeHandle font = 0;     // the labels' font, made at the first paint
+  NativeHandle tooltip = 0;  // the form's hint, made at its first showing
   // WM_MOUSELEAVE is asked for (TrackMouseEvent) while the pointer is on the window.
   bool pointerTracked = false;
 };

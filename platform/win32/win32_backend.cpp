@@ -105,15 +105,14 @@ void Win32Backend::DestroyNativeWindow(NativeHandle window) {
   WindowState* state = StateOf(window);
   // The form is going: nothing that the destruction sends may reach it.
   AttachState(window, nullptr);
+  if (state != nullptr && state->tooltip != 0) {
+    if (state->tooltip == shownTooltip_) shownTooltip_ = 0;
+    DestroyHintTooltip(state->tooltip);
+  }
   DestroyWindow(ToHwnd(window));
   if (state != nullptr && state->font != 0) ::DeleteObject(reinterpret_cast<HGDIOBJ>(state->font));
   delete state;
-  if (window == mainWindow_) {
-    // The tooltip belongs to the line and goes with it.
-    if (hintTooltip_ != 0) DestroyHintTooltip(hintTooltip_);
-    hintTooltip_ = 0;
-    mainWindow_ = 0;
-  }
+  if (window == mainWindow_) mainWindow_ = 0;
   std::erase(windows_, window);
 }
 
@@ -196,13 +195,21 @@ void Win32Backend::SetApplicationTitle(std::string_view title) {
   if (mainWindow_ != 0) SetWindowTextW(ToHwnd(mainWindow_), Widen(title_).c_str());
 }
 
-void Win32Backend::ShowHint(std::string_view text, int x, int y) {
-  if (hintTooltip_ == 0 && mainWindow_ != 0) hintTooltip_ = CreateHintTooltip(mainWindow_);
-  if (hintTooltip_ != 0) ShowHintAt(hintTooltip_, text, x, y);
+// Each form's tooltip belongs to the form's window (the bubble's, like the bubble, is
+// never activated and has no taskbar entry), made at its first hint.
+void Win32Backend::ShowHint(NativeHandle window, std::string_view text, int x, int y) {
+  WindowState* state = StateOf(window);
+  if (state == nullptr) return;
+  if (state->tooltip == 0) state->tooltip = CreateHintTooltip(window);
+  if (state->tooltip == 0) return;
+  HideHint();
+  ShowHintAt(state->tooltip, text, x, y);
+  shownTooltip_ = state->tooltip;
 }
 
 void Win32Backend::HideHint() {
-  if (hintTooltip_ != 0) HideHintTooltip(hintTooltip_);
+  if (shownTooltip_ != 0) HideHintTooltip(shownTooltip_);
+  shownTooltip_ = 0;
 }
 
 std::uint64_t Win32Backend::NowMs() { return GetTickCount64(); }
