@@ -74,7 +74,8 @@ std::optional<QString> ShowPrompt(const QString& caption, const QString& prompt,
 
   // The frame, not the client area, centred on the primary monitor.
   const QMargins frame = FrameExtents(dialog.winId());
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QRect screen = PrimaryMonitor();
+  if (screen.isEmpty()) screen = QGuiApplication::primaryScreen()->geometry();
   const QSize outer = dialog.size().grownBy(frame);
   const QPoint corner(screen.x() + (screen.width() - outer.width()) / 2,
                       screen.y() + (screen.height() - outer.height()) / 2);

@@ -1,6 +1,7 @@
 // X requests of our own on Qt's xcb connection.
 #include "platform/dialogs/window_manager.h"
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -76,6 +77,26 @@ QMargins FrameExtents(unsigned long window) {
     if (std::chrono::steady_clock::now() > deadline) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+QRect PrimaryMonitor() {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return {};
+  xcb_randr_get_monitors_reply_t* reply =
+      xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, Root(c), 1), nullptr);
+  if (reply == nullptr) return {};
+  QRect found;
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+       xcb_randr_monitor_info_next(&it)) {
+    const QRect monitor(it.data->x, it.data->y, it.data->width, it.data->height);
+    if (it.data->primary) {
+      found = monitor;
+      break;
+    }
+    if (found.isEmpty()) found = monitor;
+  }
+  std::free(reply);
+  return found;
 }
 
 void SetUserTime(unsigned long window, unsigned long time) {

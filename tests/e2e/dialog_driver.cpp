@@ -5,9 +5,10 @@
 //   text <hex of the UTF-8> | cancelled  the prompt's answer
 // each followed by "watched <n>": how often its X connection was served meanwhile.
 //
-// dialog_driver menu [uses] [give-up-after]
-// dialog_driver prompt <caption> <prompt> <value> <max length> [uses] [give-up-after]
-// give-up-after: the callback answers false on its n-th call (0: never).
+// dialog_driver menu [uses] [give-up]
+// dialog_driver prompt <caption> <prompt> <value> <max length> [uses] [give-up]
+// give-up: the callback answers false once it has seen the property GUIDELINE_POKE change
+// on the window (the window manager's own property changes come at any time).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int uses = argc > first ? std::atoi(argv[first]) : 1;
-  const int giveUpAfter = argc > first + 1 ? std::atoi(argv[first + 1]) : 0;
+  const bool giveUp = argc > first + 1 && std::string(argv[first + 1]) == "give-up";
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   XMapWindow(display, window);
   for (XEvent event; XNextEvent(display, &event), event.type != MapNotify;) {
   }
+  const Atom poke = XInternAtom(display, "GUIDELINE_POKE", False);
   std::printf("ready %lu\n", window);
   std::fflush(stdout);
 
@@ -67,15 +69,18 @@ int main(int argc, char** argv) {
     if (event.type != ButtonPress) continue;
     ++use;
     int watched = 0;
+    const auto serve = [&] {
+      ++watched;
+      bool poked = false;
+      while (XPending(display) > 0) {
+        XEvent served;
+        XNextEvent(display, &served);
+        poked |= served.type == PropertyNotify && served.xproperty.atom == poke;
+      }
+      return !(giveUp && poked);
+    };
     const platform::x11::DialogContext context{window, event.xbutton.time,
-                                               ConnectionNumber(display), [&] {
-                                                 ++watched;
-                                                 while (XPending(display) > 0) {
-                                                   XEvent ignored;
-                                                   XNextEvent(display, &ignored);
-                                                 }
-                                                 return giveUpAfter == 0 || watched < giveUpAfter;
-                                               }};
+                                               ConnectionNumber(display), serve};
     if (mode == "menu") {
       std::printf("menu %d\n", platform::x11::PopupMenuProcess(LineMenu, event.xbutton.x_root,
                                                                event.xbutton.y_root, context));

@@ -139,6 +139,21 @@ class DialogCases:
         cls.addClassCleanup(cls.session.stop)
         cls.session.start()
         cls.screen = fx.Screen(cls.session)
+        # The manager answers _NET_SUPPORTING_WM_CHECK before it manages windows: mutter on
+        # software GL takes seconds more, and openbox loses a map request that comes while it
+        # starts. Map a probe window, again if need be, until the manager has shown it.
+        probe = cls.screen.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        deadline = time.monotonic() + 30
+        while True:
+            probe.map()
+            cls.screen.x.sync()
+            if fx.eventually(lambda: cls.screen.viewable(probe), True, timeout=1.0):
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{cls.window_manager} maps no window")
+            probe.unmap()
+        probe.destroy()
+        cls.screen.x.sync()
 
     def setUp(self):
         self.screen.move_pointer(5, 5)
@@ -152,6 +167,8 @@ class DialogCases:
         driver.click(3)
         fx.wait_until(lambda: len(driver.helper_windows()) >= windows, 10, "the menu")
         fx.wait_until(self.screen.keyboard_grabbed, 5, "the menu to take the keys")
+        # The menu opens under the pointer; left there, its hover would fight the keys.
+        self.screen.move_pointer(self.session.width - 1, self.session.height - 1)
 
     def test_menu_answers_by_keys_mouse_and_escape_from_one_parked_helper(self):
         driver = Driver(self, "menu", "3")
@@ -159,8 +176,7 @@ class DialogCases:
         self.open_menu(driver)
         helper = driver.helpers()
         driver.poke()
-        for key in ("Down", "Down", "Right"):
-            self.screen.key(key)
+        self.screen.keys("Down", "Down", "Right")
         fx.wait_until(lambda: len(driver.helper_windows()) == 2, 5, "the submenu")
         self.screen.keys("Down", "Down", "Return")
         answer, watched = driver.answer()
@@ -191,15 +207,19 @@ class DialogCases:
         self.assertQuietAndClean(driver)
 
     def test_a_caller_that_gives_up_kills_the_helper_and_the_next_use_starts_afresh(self):
-        driver = Driver(self, "menu", "2", "1")
+        driver = Driver(self, "menu", "2", "give-up")
         self.open_menu(driver)
         helper = driver.helpers()
         self.assertEqual(len(helper), 1)
         driver.poke()
-        self.assertEqual(driver.answer(), ("menu -1", 1))
+        answer, watched = driver.answer()
+        self.assertEqual(answer, "menu -1")
+        self.assertGreaterEqual(watched, 1)
         self.assertEqual(driver.helpers(), [], "the helper killed and reaped (no zombie)")
         fx.wait_until(lambda: not driver.helper_windows(), 5, "the menu to go")
         self.assertFalse(os.path.exists(f"/proc/{helper[0]}"))
+        # The server lets the killed helper's grab go once it has seen the connection close.
+        fx.wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the grab to go")
         self.open_menu(driver)
         self.screen.key("Escape")
         self.assertEqual(driver.answer()[0], "menu -1")
@@ -217,6 +237,11 @@ class DialogCases:
         dialog = found[0]
         fx.wait_until(lambda: self.screen.focus() == dialog, 5, "the prompt's focus")
         return dialog
+
+    def look(self, window):
+        """The window's pixels as they are on the screen."""
+        x, y, w, h = self.screen.rect(window)
+        return self.screen.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
 
     def frame(self, dialog):
         x, y, w, h = self.screen.rect(dialog)
@@ -267,9 +292,11 @@ class DialogCases:
                     self.screen.client_message_to_root(dialog, "_NET_CLOSE_WINDOW",
                                                        [X.CurrentTime, 2])
                 else:
+                    before = self.look(dialog)
                     with ClipboardOwner(self.session.name, action[1]) as clipboard:
                         self.screen.key("v", "Control_L")
                         self.assertTrue(clipboard.served.wait(5), "the paste")
+                        fx.wait_until(lambda: self.look(dialog) != before, 5, "the paste shown")
                     self.screen.key("Return")
                 answer = driver.answer()[0]
                 got = None if answer == "cancelled" else bytes.fromhex(
@@ -279,15 +306,26 @@ class DialogCases:
                 self.assertQuietAndClean(driver)
 
     def test_prompt_on_a_primary_monitor_away_from_the_origin(self):
-        monitors = subprocess.run(["xrandr", "--listmonitors"], env=self.session.env(),
-                                  capture_output=True, text=True).stdout
-        subprocess.run(["xrandr", "--setmonitor", "right", "640/169x1024/271+640+0", "none"],
-                       env=self.session.env(), capture_output=True)
-        after = subprocess.run(["xrandr", "--listmonitors"], env=self.session.env(),
-                               capture_output=True, text=True).stdout
-        if after == monitors:
-            self.skipTest("this Xvfb keeps one RandR monitor: xrandr --setmonitor is ignored")
-        self.fail("two monitors on Xvfb: write the case")
+        env = self.session.env()
+        subprocess.run(["xrandr", "--setmonitor", "*right", "640/169x1024/271+640+0", "none"],
+                       env=env, capture_output=True)
+        self.addCleanup(subprocess.run, ["xrandr", "--delmonitor", "right"], env=env,
+                        capture_output=True)
+        listed = subprocess.run(["xrandr", "--listmonitors"], env=env, capture_output=True,
+                                text=True).stdout
+        primary = [line.split()[2] for line in listed.splitlines()[1:]
+                   if line.split()[1].startswith(("*", "+*"))]
+        if not primary or primary[0].endswith("+0+0"):
+            self.skipTest("this Xvfb cannot make a primary monitor away from the origin: "
+                          "xrandr --setmonitor adds only monitors that are not primary")
+        size, x, y = primary[0].split("+")
+        width, height = (int(v.split("/")[0]) for v in size.split("x"))
+        driver = Driver(self, "prompt", RENAME_CAPTION, "Имя:", "Линия", "255")
+        fx_, fy, fw, fh = self.frame(self.open_prompt(driver, RENAME_CAPTION))
+        self.assertLessEqual(abs(fx_ + fw / 2 - (int(x) + width / 2)), 1)
+        self.assertLessEqual(abs(fy + fh / 2 - (int(y) + height / 2)), 1)
+        self.screen.key("Escape")
+        self.assertEqual(driver.answer()[0], "cancelled")
 
 
 class UnderOpenbox(DialogCases, unittest.TestCase):
