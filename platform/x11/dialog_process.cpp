@@ -113,16 +113,20 @@ bool Receive(std::string& buffer, const DialogContext& context) {
   }
 }
 
+// A parked helper that has ended (its X connection lost) is reaped and forgotten.
+void ReapEnded() {
+  if (helper.pid > 0 && waitpid(helper.pid, nullptr, WNOHANG) == helper.pid) {
+    helper.pid = -1;
+    Stop();
+  }
+}
+
 // Sends one request and reads its answer with `read`; nothing (and no helper left) when the
 // helper could not be started, died or was given up.
 template <typename Answer, typename Read>
 std::optional<Answer> Exchange(const std::string& request, const DialogContext& context,
                                Read read) {
-  // A parked helper that has ended (its X connection lost) is reaped and replaced.
-  if (helper.pid > 0 && waitpid(helper.pid, nullptr, WNOHANG) == helper.pid) {
-    helper.pid = -1;
-    Stop();
-  }
+  ReapEnded();
   if (helper.pid < 0 && !Start()) return std::nullopt;
   if (!Send(request)) {
     Stop();
@@ -138,6 +142,11 @@ std::optional<Answer> Exchange(const std::string& request, const DialogContext& 
 }
 
 }  // namespace
+
+void PrepareDialogProcess() {
+  ReapEnded();
+  if (helper.pid < 0) Start();
+}
 
 int PopupMenuProcess(const std::vector<MenuEntry>& entries, int x, int y,
                      const DialogContext& context) {

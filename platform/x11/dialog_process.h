@@ -30,6 +30,11 @@ struct DialogContext {
   std::function<bool()> onWatchFdReadable;
 };
 
+// Starts the helper if it is not running, without waiting for it: called when the right
+// button goes down, Qt's start-up (about 40 ms) overlaps the click, and the menu that opens
+// on the release finds the helper ready.
+void PrepareDialogProcess();
+
 // The index of the entry chosen, or -1 when the menu was dismissed or could not be shown.
 int PopupMenuProcess(const std::vector<MenuEntry>& entries, int x, int y,
                      const DialogContext& context);

@@ -1,6 +1,7 @@
-// A stand-in for the line in the dialog suites: a plain X window whose button presses ask
-// for the menu or the prompt through the client of guideline-dialogs, as the X11 backend
-// does. It prints "ready <window>" once mapped, then one line per use:
+// A stand-in for the line in the dialog suites: a plain X window whose button press starts
+// the helper and whose release asks for the menu or the prompt through the client of
+// guideline-dialogs, as the X11 backend does. It prints "ready <window>" once mapped, then one line
+// per use:
 //   menu <index>                         the entry chosen, -1 for none
 //   text <hex of the UTF-8> | cancelled  the prompt's answer
 // each followed by "watched <n>": how often its X connection was served meanwhile.
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
   const long pid = getpid();
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-  XSelectInput(display, window, ButtonPressMask | StructureNotifyMask | PropertyChangeMask);
+  XSelectInput(display, window,
+               ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | PropertyChangeMask);
   XMapWindow(display, window);
   for (XEvent event; XNextEvent(display, &event), event.type != MapNotify;) {
   }
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
   for (int use = 0; use < uses;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type != ButtonPress) continue;
+    if (event.type == ButtonPress) platform::x11::PrepareDialogProcess();
+    if (event.type != ButtonRelease) continue;
     ++use;
     int watched = 0;
     const auto serve = [&] {
