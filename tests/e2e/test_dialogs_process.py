@@ -1,8 +1,9 @@
 """The menu and the prompts shown by guideline-dialogs, asked for through the client that the
 X11 backend calls (dialog_driver stands in for the line), under openbox and mutter: chosen by
 keys and by mouse, dismissed, typed into and cancelled with real input; the prompt's frame
-centred on the screen, its caption room, the length limit; the helper parked between uses,
-killed when the caller gives up; no file written and nothing printed.
+centred on the (primary) monitor, its caption room, the length limit; the helper parked
+between uses, killed when the caller gives up, ending quietly with status 1 when the X server
+goes; no file written and nothing printed.
 
 GUIDELINE_E2E_PROGRAM is the driver; guideline-dialogs lies beside it."""
 
@@ -130,6 +131,9 @@ class DialogCases:
     """The cases, run under each window manager by the classes below."""
 
     window_manager = None
+    # mutter is a clipboard manager: it reads the clipboard itself whenever its owner
+    # changes, so the test's clipboard cannot tell the prompt's paste from mutter's copy.
+    clipboard_manager = False
 
     @classmethod
     def setUpClass(cls):
@@ -236,12 +240,15 @@ class DialogCases:
         fx.wait_until(shown, 10, f"the prompt {caption!r}")
         dialog = found[0]
         fx.wait_until(lambda: self.screen.focus() == dialog, 5, "the prompt's focus")
+        # Focused before it is painted: a change of pixels is only the paste's once it is.
+        fx.wait_until(lambda: self.ink(dialog) > 0, 5, "the prompt painted")
         return dialog
 
-    def look(self, window):
-        """The window's pixels as they are on the screen."""
+    def ink(self, window):
+        """How many of the window's pixels on the screen are dark (text)."""
         x, y, w, h = self.screen.rect(window)
-        return self.screen.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+        data = self.screen.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+        return sum(1 for i in range(0, len(data), 4) if data[i] + data[i + 1] + data[i + 2] < 200)
 
     def frame(self, dialog):
         x, y, w, h = self.screen.rect(dialog)
@@ -281,6 +288,8 @@ class DialogCases:
         ]
         for value, action, expected in cases:
             with self.subTest(value=value, action=action[0]):
+                if action[0] == "paste" and self.clipboard_manager:
+                    self.skipTest(f"{self.window_manager} takes over the test's clipboard")
                 driver = Driver(self, "prompt", RENAME_CAPTION, "Имя:", value, "255")
                 dialog = self.open_prompt(driver, RENAME_CAPTION)
                 if action[0] == "type":
@@ -292,11 +301,13 @@ class DialogCases:
                     self.screen.client_message_to_root(dialog, "_NET_CLOSE_WINDOW",
                                                        [X.CurrentTime, 2])
                 else:
-                    before = self.look(dialog)
+                    before = self.ink(dialog)
                     with ClipboardOwner(self.session.name, action[1]) as clipboard:
                         self.screen.key("v", "Control_L")
                         self.assertTrue(clipboard.served.wait(5), "the paste")
-                        fx.wait_until(lambda: self.look(dialog) != before, 5, "the paste shown")
+                        # A field full of glyphs, not the blinking cursor's few pixels.
+                        fx.wait_until(lambda: self.ink(dialog) > before + 200, 5,
+                                      "the pasted text shown")
                     self.screen.key("Return")
                 answer = driver.answer()[0]
                 got = None if answer == "cancelled" else bytes.fromhex(
@@ -328,12 +339,61 @@ class DialogCases:
         self.assertEqual(driver.answer()[0], "cancelled")
 
 
+class LostConnection(unittest.TestCase):
+    """The X server killed under the helper, with a menu or a prompt open or while parked:
+    it ends with status 1, quietly, never of a signal (the line reports the loss)."""
+
+    REQUESTS = {"menu": "menu 0 0 10 10 1\n0 1\nx\n",
+                "prompt": "prompt 0 0 255\n1\na\n1\nb\n1\nc\n"}
+
+    @staticmethod
+    def end(helper):
+        helper.kill()
+        helper.wait()
+        for pipe in (helper.stdin, helper.stdout, helper.stderr):
+            pipe.close()
+
+    def test_helper_ends_with_status_1_when_the_server_goes(self):
+        helper_path = os.path.join(os.path.dirname(fx.PROGRAM), "guideline-dialogs")
+        for state in ("menu", "prompt", "parked"):
+            with self.subTest(state=state):
+                session = fx.Session(640, 480, None)
+                self.addCleanup(session.stop)
+                session.start()
+                screen = fx.Screen(session)
+                env = dict(session.env())
+                env.pop("XDG_RUNTIME_DIR")
+                helper = subprocess.Popen([helper_path], env=env, stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.addCleanup(self.end, helper)
+                helper.stdin.write(self.REQUESTS["prompt" if state == "prompt" else "menu"]
+                                   .encode())
+                helper.stdin.flush()
+                fx.wait_until(lambda: any(screen.pid_of(w) == helper.pid and screen.viewable(w)
+                                          for w in screen.client_windows()), 10, state)
+                if state == "parked":
+                    fx.wait_until(screen.keyboard_grabbed, 5, "the menu to take the keys")
+                    screen.key("Escape")
+                    self.assertEqual(helper.stdout.readline(), b"none\n")
+                session.x.close()
+                session.x = None
+                session._procs[0].kill()
+                if state == "parked":  # blocked in its read until the next request
+                    helper.stdin.write(self.REQUESTS["menu"].encode())
+                    helper.stdin.flush()
+                self.assertEqual(helper.wait(10), 1)
+                self.assertEqual(helper.stdout.read(), b"")
+                self.assertEqual(helper.stderr.read(), b"")
+                session.stop()
+
+
 class UnderOpenbox(DialogCases, unittest.TestCase):
     window_manager = "openbox"
 
 
 class UnderMutter(DialogCases, unittest.TestCase):
     window_manager = "mutter"
+    clipboard_manager = True
 
 
 if __name__ == "__main__":
