@@ -646,6 +646,13 @@ class Program:
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and
         both windows settled at their places and painted."""
+        self.wait_windows(lambda: self.screen.focus() == self.line,
+                          "the line, its bubble and the line's focus")
+        self._wait_settled()
+        return self
+
+    def wait_windows(self, also=lambda: True, what="the line and its bubble"):
+        """Waits until the line and the bubble are found (and `also` holds)."""
         def found():
             line = bubble = None
             for w in self.windows(with_off_screen=BACKEND.unmaps_off_screen):
@@ -655,10 +662,8 @@ class Program:
                 elif LINE_THICKNESS in (width, height):
                     line = w
             self.line, self.bubble = line, bubble
-            return line is not None and bubble is not None and \
-                self.screen.focus() == line
-        wait_until(found, 10, "the line, its bubble and the line's focus")
-        self._wait_settled()
+            return line is not None and bubble is not None and also()
+        wait_until(found, 10, what)
         return self
 
     def _wait_settled(self, quiet=0.3, timeout=10.0):
