@@ -224,6 +224,9 @@ class Session:
         if manager.ready_key:
             wait_until(lambda: screen.key_grabbed(*manager.ready_key), 20,
                        f"{self.window_manager}'s shortcuts")
+        # openbox sets the check before its event loop runs, and ignores a window mapped
+        # in between; its first answer to a request shows that the loop runs.
+        screen.window_manager_sync(20)
         if self.panel:
             self._spawn(["tint2", "-c", os.path.join(HERE, "tint2rc")], self.desktop_env())
             wait_until(lambda: screen.work_area() == (0, 0, self.width,
@@ -513,16 +516,22 @@ class Screen:
         supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
         if supported is None or self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value:
             return False
-        window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-        try:
-            self.client_message_to_root(window, "_NET_REQUEST_FRAME_EXTENTS", [])
-            extents = self.atom("_NET_FRAME_EXTENTS")
-            wait_until(lambda: window.get_full_property(extents, Xatom.CARDINAL) is not None,
-                       timeout, "the window manager's answer")
-        finally:
-            window.destroy()
-            self.x.sync()
-        return True
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        deadline = time.monotonic() + timeout
+        while True:  # a manager still starting drops requests: ask again
+            window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            try:
+                self.client_message_to_root(window, "_NET_REQUEST_FRAME_EXTENTS", [])
+                answered = eventually(
+                    lambda: window.get_full_property(extents, Xatom.CARDINAL) is not None,
+                    True, 0.5)
+            finally:
+                window.destroy()
+                self.x.sync()
+            if answered:
+                return True
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for the window manager's answer")
 
     def shape_rectangles(self, window):
         return window.shape_get_rectangles(shape.SK.Bounding).rectangles
@@ -622,10 +631,12 @@ class Program:
         # its hint, a window besides the line and the bubble: the bottom-right corner is
         # never under a bubble.
         screen.move_pointer(session.width - 1, session.height - 1)
-        self._stderr = tempfile.TemporaryFile()
+        self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        # A value of None in `env` leaves that variable out.
+        merged = dict(session.env(), **BACKEND.env, **(env or {}))
         self.proc = subprocess.Popen(BACKEND.command(PROGRAM) + self.args,
-                                     env=dict(session.env(), **BACKEND.env, **(env or {})),
-                                     stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                     env={k: v for k, v in merged.items() if v is not None},
+                                     stdout=self._stdout, stderr=self._stderr,
                                      preexec_fn=_die_with_parent)
         self.line = self.bubble = None
 
@@ -782,6 +793,10 @@ class Program:
         self._stderr.seek(0)
         return self._stderr.read().decode("utf-8", "replace")
 
+    def stdout_text(self):
+        self._stdout.seek(0)
+        return self._stdout.read().decode("utf-8", "replace")
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -790,5 +805,6 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self._stdout.close()
         self._stderr.close()
 
