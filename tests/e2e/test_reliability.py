@@ -183,15 +183,14 @@ class OtherClients(unittest.TestCase):
         for name, action in actions.items():
             with self.subTest(action=name):
                 program = self.start("0", "300", "Above")
-                bubble_pixel = program.bubble_centre_pixel()
                 self.assertEqual(SCREEN.pixel(700, 600), magenta, "the cover is there")
                 self.assertTrue(fx.eventually(program.line_shows, True), "above at first")
                 action(program)
                 SCREEN.x.sync()
                 SCREEN.window_manager_sync()
                 self.assertTrue(fx.eventually(program.line_shows, True), "the line shows")
-                self.assertEqual(fx.eventually(program.bubble_centre_pixel, bubble_pixel),
-                                 bubble_pixel, "the bubble shows")
+                self.assertNotEqual(fx.changed(program.bubble_centre_pixel, [magenta]),
+                                    magenta, "the bubble shows")
                 program.stop()
 
 

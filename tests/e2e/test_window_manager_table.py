@@ -42,6 +42,7 @@ WMCTRL_ACTIONS = {
 SHORTCUT_ACTIONS = ["maximise", "maximise-super", "tile-left", "tile-right", "tile-top",
                     "fullscreen", "move", "resize"]
 KEYBOARD_MODES = ("move", "resize")
+XLOGO_COLOURS = ((255, 255, 255), (0, 0, 0))
 
 
 def step_key(vertical, forward=True):
@@ -159,10 +160,11 @@ class WindowManagerTable:
         fx.wait_until(mapped, 10, "xlogo")
         return found[0]
 
-    def assert_drawn_above(self, p, model, bubble_pixel):
-        """The line's band rows and the bubble's inside show on screen."""
+    def assert_drawn_above(self, p):
+        """The line's band rows show on screen, and the bubble's inside is not xlogo's white
+        or black (under a compositor the translucent bubble blends with what lies behind)."""
         self.assertTrue(fx.eventually(p.line_shows, True), "the line shows on screen")
-        self.assertEqual(fx.eventually(p.bubble_centre_pixel, bubble_pixel), bubble_pixel,
+        self.assertNotIn(fx.changed(p.bubble_centre_pixel, XLOGO_COLOURS), XLOGO_COLOURS,
                          "the bubble shows on screen")
 
     # ---- the table ----
@@ -256,11 +258,10 @@ class WindowManagerTable:
 
     def test_above_an_ordinary_window_and_alt_tab_away_and_back(self):
         p, model = self.start(False, 400)
-        bubble_pixel = p.bubble_centre_pixel()
         other = self.ordinary_window()
         self.wmctrl("-i", "-a", hex(other.id))  # raised over the line and focused
         fx.wait_until(lambda: not self.focus_is_ours(p), 5, "the focus on the ordinary window")
-        self.assert_drawn_above(p, model, bubble_pixel)
+        self.assert_drawn_above(p)
         for round_trip in range(2):
             with self.subTest(alt_tab=round_trip):
                 # Alt+Tab back to the line: the keys reach it.
@@ -270,7 +271,7 @@ class WindowManagerTable:
                 self.switch_window()
                 self.assertEqual(fx.eventually(lambda: self.focus_is_ours(p), False), False,
                                  "Alt+Tab took the focus away")
-                self.assert_drawn_above(p, model, bubble_pixel)
+                self.assert_drawn_above(p)
                 self.assert_as_the_rules_say(p, model)
         lower = self.manager.shortcuts.get("lower")
         if lower:  # the manager's own "lower the focused window", on the line
@@ -279,7 +280,7 @@ class WindowManagerTable:
                 self.assert_keys_reach_the_line(p, model)
                 self.screen.key(*lower)
                 self.screen.window_manager_sync()
-                self.assert_drawn_above(p, model, bubble_pixel)
+                self.assert_drawn_above(p)
                 self.assert_as_the_rules_say(p, model)
 
     def test_minimise_hides_the_line_and_its_bubble_and_restoring_shows_both(self):
