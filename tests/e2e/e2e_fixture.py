@@ -87,6 +87,9 @@ class WindowManager:
     # Its stock shortcuts for what a user does to a window: an action of
     # test_window_manager_table.SHORTCUT_ACTIONS -> (key, *modifiers).
     shortcuts: dict = field(default_factory=dict)
+    # It answers _NET_REQUEST_FRAME_EXTENTS (Screen.window_manager_sync): fluxbox lists it
+    # as supported and never answers, kwin does not list it.
+    answers_frame_extents: bool = True
 
 
 ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
@@ -103,7 +106,7 @@ _METACITY_KEYS = {"maximise": ("F10", ALT), "maximise-super": ("Up", SUPER),
 # software.
 WINDOW_MANAGERS = {
     "openbox": WindowManager(["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")]),
-    "fluxbox": WindowManager(_fluxbox),
+    "fluxbox": WindowManager(_fluxbox, answers_frame_extents=False),
     "icewm": WindowManager(["icewm", "--config", os.path.join(HERE, "icewm-preferences")]),
     # openbox with the distribution's rc.xml: no maximise, tile, move or resize keys.
     "openbox-stock": WindowManager(
@@ -513,8 +516,10 @@ class Screen:
         """Returns once the window manager has handled every request and key sent before,
         where it answers a _NET_REQUEST_FRAME_EXTENTS for a new window of ours (in order);
         False where it does not (kwin), and the caller waits for a quiet state instead."""
+        manager = WINDOW_MANAGERS.get(self.session.window_manager)
         supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
-        if supported is None or self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value:
+        if manager is None or not manager.answers_frame_extents or supported is None or \
+                self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value:
             return False
         extents = self.atom("_NET_FRAME_EXTENTS")
         deadline = time.monotonic() + timeout

@@ -131,9 +131,12 @@ class WindowManagerTable:
         self.screen.key(*self.manager.shortcuts[action])
 
     def switch_window(self):
-        """Alt+Tab as a user gives it: Alt held until the manager's switcher has taken the
-        key (openbox cycles only while Alt is still down then), chosen on Alt's release.
-        While Tab is held its passive grab holds the keyboard, so probing it is safe."""
+        """Alt+Tab as a user gives it: Alt held until the manager has handled the Tab,
+        chosen on Alt's release. openbox cycles only while Alt is still down once it
+        has taken the Tab, which the barrier makes sure of; kwin hears of the key from
+        kglobalaccel and grabs the keyboard itself a moment later, where a probe of the
+        keyboard could take the grab from it. While Tab is held its passive grab holds the
+        keyboard, so probing then is safe."""
         key, *modifiers = self.manager.shortcuts["switch"]
         for m in modifiers:
             self.screen.hold_key(m, True)
@@ -266,6 +269,8 @@ class WindowManagerTable:
             with self.subTest(alt_tab=round_trip):
                 # Alt+Tab back to the line: the keys reach it.
                 self.switch_window()
+                self.assertEqual(fx.eventually(lambda: self.focus_is_ours(p), True), True,
+                                 "Alt+Tab gave the line the focus")
                 self.assert_keys_reach_the_line(p, model)
                 # And away again: the line stays above the window that got the focus.
                 self.switch_window()
@@ -277,6 +282,7 @@ class WindowManagerTable:
         if lower:  # the manager's own "lower the focused window", on the line
             with self.subTest(lower=lower):
                 self.switch_window()
+                fx.wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus")
                 self.assert_keys_reach_the_line(p, model)
                 self.screen.key(*lower)
                 self.screen.window_manager_sync()
