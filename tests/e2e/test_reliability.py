@@ -20,7 +20,6 @@ import resource
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 from Xlib import X, error

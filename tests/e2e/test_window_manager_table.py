@@ -12,7 +12,6 @@ for the line as shown says that the readout and the line agree), and the next ar
 step both from there.
 """
 
-import os
 import subprocess
 import time
 import unittest
