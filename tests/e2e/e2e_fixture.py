@@ -320,6 +320,8 @@ class Session:
 
     def env(self):
         env = dict(os.environ, DISPLAY=self.name)
+        if self.name is None:  # a compositor that starts its X server itself, not yet up
+            del env["DISPLAY"]
         # Qt warns on stderr without a private (0700) runtime directory.
         env.setdefault("XDG_RUNTIME_DIR", self._runtime_dir())
         return env
