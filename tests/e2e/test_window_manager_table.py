@@ -126,26 +126,27 @@ class WindowManagerTable:
         subprocess.run(["wmctrl", *args], env=self.session.env(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=10)
 
-    def shortcut(self, action):
-        self.screen.key(*self.manager.shortcuts[action])
-
-    def switch_window(self):
-        """Alt+Tab as a user gives it: Alt held until the manager has handled the Tab,
-        chosen on Alt's release. openbox cycles only while Alt is still down once it
-        has taken the Tab, which the barrier makes sure of; kwin hears of the key from
-        kglobalaccel and grabs the keyboard itself a moment later, where a probe of the
-        keyboard could take the grab from it. While Tab is held its passive grab holds the
-        keyboard, so probing then is safe."""
-        key, *modifiers = self.manager.shortcuts["switch"]
+    def press_shortcut(self, key, *modifiers):
+        """A manager's shortcut as a user gives it: the modifiers held until the manager has
+        handled the key. While the key is held the manager's passive grab holds the
+        keyboard, so probing it then is safe; a probe after the release could take the
+        keyboard from a manager about to grab it for a mode or a switcher (kwin hears of
+        its keys from kglobalaccel and grabs late), so the barrier comes first. openbox's
+        Alt+Tab cycles only while Alt is still down once it has taken the Tab."""
         for m in modifiers:
             self.screen.hold_key(m, True)
         self.screen.hold_key(key, True)
-        fx.wait_until(self.screen.keyboard_grabbed, 5, "the manager to take Alt+Tab")
+        fx.wait_until(self.screen.keyboard_grabbed, 5, f"the manager to take {key}")
         self.screen.hold_key(key, False)
-        self.screen.window_manager_sync()
+        synced = self.screen.window_manager_sync()
         for m in reversed(modifiers):
             self.screen.hold_key(m, False)
         self.screen.window_manager_sync()
+        return synced
+
+    def switch_window(self):
+        """Alt+Tab, chosen on Alt's release."""
+        self.press_shortcut(*self.manager.shortcuts["switch"])
 
     def ordinary_window(self):
         """xlogo over the whole screen: another client's ordinary window, focused."""
@@ -225,11 +226,12 @@ class WindowManagerTable:
         for action in actions:
             with self.subTest(action=action, keys=self.manager.shortcuts[action]):
                 p, model = self.start(True, 1010)
-                self.shortcut(action)
+                synced = self.press_shortcut(*self.manager.shortcuts[action])
                 if action in KEYBOARD_MODES:
-                    # The manager grabs the keyboard for its mode; the arrows go to it then,
-                    # and would go to the line if it refused the mode.
-                    if fx.eventually(self.screen.keyboard_grabbed, True, 2):
+                    # The manager grabs the keyboard for its mode, by now; the arrows go to
+                    # it then, and would go to the line if it refused the mode.
+                    self.assertTrue(synced, "a barrier before probing for the mode")
+                    if self.screen.keyboard_grabbed():
                         self.screen.keys("Left", "Left", "Up", "Up", "Return")
                         fx.wait_until(lambda: not self.screen.keyboard_grabbed(), 5,
                                       f"the end of {self.window_manager}'s {action} mode")
