@@ -199,6 +199,7 @@ class Session:
         self._compositor = None
         self._runtime = None
         self._bus = None  # the session bus's address, when the manager wants one
+        self.manager_proc = None
         self.x = None
 
     def start_for_module(self):
@@ -217,8 +218,8 @@ class Session:
         if manager.bus:
             self._start_bus()
         command = manager.command
-        self._spawn(command(self) if callable(command) else command,
-                    self.desktop_env(manager.env))
+        self.manager_proc = self._spawn(command(self) if callable(command) else command,
+                                        self.desktop_env(manager.env))
         screen = Screen(self)
         root = self.x.screen().root
         check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
@@ -514,10 +515,11 @@ class Screen:
         except Exception:  # the window went away meanwhile
             return None
 
-    def window_manager_sync(self, timeout=5.0):
+    def window_manager_sync(self, timeout=5.0, required=True):
         """Returns once the window manager has handled every request and key sent before,
         where it answers a _NET_REQUEST_FRAME_EXTENTS for a new window of ours (in order);
-        False where it does not (kwin), and the caller waits for a quiet state instead."""
+        False where it does not (kwin), and the caller waits for a quiet state instead, or
+        when it has not answered in time and the answer is not `required`."""
         manager = WINDOW_MANAGERS.get(self.session.window_manager)
         supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
         if manager is None or not manager.answers_frame_extents or supported is None or \
@@ -538,6 +540,8 @@ class Screen:
             if answered:
                 return True
             if time.monotonic() > deadline:
+                if not required:
+                    return False
                 raise AssertionError("timed out waiting for the window manager's answer")
 
     def shape_rectangles(self, window):

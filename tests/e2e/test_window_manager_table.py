@@ -63,6 +63,13 @@ class WindowManagerTable:
     def tearDownClass(cls):
         cls.session.stop()
 
+    def setUp(self):
+        # A manager that died in an earlier case (xfwm4 does, on Alt+Tab over the Qt
+        # program's line) would leave the later cases without one: start afresh.
+        if self.session.manager_proc.poll() is not None:
+            type(self).session.stop()
+            type(self).setUpClass()
+
     # ---- the program and what it shows ----
     def start(self, vertical, position):
         program = fx.Program(self.session, self.screen, "1" if vertical else "0",
@@ -87,7 +94,8 @@ class WindowManagerTable:
                        for w in s.taskbar_entries(pid)]
             return {"line": s.rect(p.line), "bubble": s.rect(p.bubble),
                     "shown": (s.viewable(p.line), s.viewable(p.bubble)),
-                    "taskbar": entries, "running": p.proc.poll() is None}
+                    "taskbar": entries, "running": p.proc.poll() is None,
+                    "manager running": self.session.manager_proc.poll() is None}
         except Exception as error:  # a window went away
             return {"error": repr(error), "running": p.proc.poll() is None}
 
@@ -95,7 +103,8 @@ class WindowManagerTable:
     def expected(model):
         size = (fx.LINE_THICKNESS, HEIGHT) if model.vertical else (WIDTH, fx.LINE_THICKNESS)
         return {"line": (*model.line(), *size), "bubble": (*model.bubble, *fx.BUBBLE_SIZE),
-                "shown": (True, True), "taskbar": [model.name], "running": True}
+                "shown": (True, True), "taskbar": [model.name], "running": True,
+                "manager running": True}
 
     def assert_as_the_rules_say(self, p, model, quiet=0.3):
         """Once the manager has handled what was sent, the program must show what the rules
@@ -132,15 +141,18 @@ class WindowManagerTable:
         keyboard, so probing it then is safe; a probe after the release could take the
         keyboard from a manager about to grab it for a mode or a switcher (kwin hears of
         its keys from kglobalaccel and grabs late), so the barrier comes first. openbox's
-        Alt+Tab cycles only while Alt is still down once it has taken the Tab."""
+        Alt+Tab cycles only while Alt is still down once it has taken the Tab; xfwm4 may
+        leave the barrier unanswered until Alt's release ends its cycle."""
         for m in modifiers:
             self.screen.hold_key(m, True)
         self.screen.hold_key(key, True)
         fx.wait_until(self.screen.keyboard_grabbed, 5, f"the manager to take {key}")
         self.screen.hold_key(key, False)
-        synced = self.screen.window_manager_sync()
+        synced = self.screen.window_manager_sync(1.0, required=False)
         for m in reversed(modifiers):
             self.screen.hold_key(m, False)
+        self.assertIsNone(fx.eventually(self.session.manager_proc.poll, None, 0.2),
+                          f"{self.window_manager} still runs after {modifiers}+{key}")
         self.screen.window_manager_sync()
         return synced
 
