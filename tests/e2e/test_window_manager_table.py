@@ -138,19 +138,24 @@ class WindowManagerTable:
     def press_shortcut(self, key, *modifiers):
         """A manager's shortcut as a user gives it: the modifiers held until the manager has
         handled the key. While the key is held the manager's passive grab holds the
-        keyboard, so probing it then is safe; a probe after the release could take the
+        keyboard, so probing it then is safe (kglobalaccel, which takes kwin's keys, lets
+        go at once, hence the bounded wait); a probe after the release could take the
         keyboard from a manager about to grab it for a mode or a switcher (kwin hears of
         its keys from kglobalaccel and grabs late), so the barrier comes first. openbox's
         Alt+Tab cycles only while Alt is still down once it has taken the Tab; xfwm4 may
         leave the barrier unanswered until Alt's release ends its cycle."""
-        for m in modifiers:
-            self.screen.hold_key(m, True)
-        self.screen.hold_key(key, True)
-        fx.wait_until(self.screen.keyboard_grabbed, 5, f"the manager to take {key}")
-        self.screen.hold_key(key, False)
-        synced = self.screen.window_manager_sync(1.0, required=False)
-        for m in reversed(modifiers):
-            self.screen.hold_key(m, False)
+        held = []
+        try:
+            for k in (*modifiers, key):
+                self.screen.hold_key(k, True)
+                held.append(k)
+            fx.eventually(self.screen.keyboard_grabbed, True, 0.5)
+            self.screen.hold_key(key, False)
+            held.remove(key)
+            synced = self.screen.window_manager_sync(1.0, required=False)
+        finally:
+            for k in reversed(held):
+                self.screen.hold_key(k, False)
         self.assertIsNone(fx.eventually(self.session.manager_proc.poll, None, 0.2),
                           f"{self.window_manager} still runs after {modifiers}+{key}")
         self.screen.window_manager_sync()
