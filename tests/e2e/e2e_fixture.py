@@ -118,10 +118,12 @@ def changed(probe, old, timeout=3.0):
 
 
 def wait_until(condition, timeout=5.0, what="condition"):
+    """Polls `condition` until it is true; fails after `timeout` seconds, naming `what` (a
+    text, or a function that describes the state at that moment)."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.02)
 
 
@@ -339,6 +341,17 @@ class Screen:
     def focus(self):
         return self.x.get_input_focus().focus
 
+    def describe_focus(self):
+        """Who holds the focus, for a failure message."""
+        focus = self.focus()
+        if not hasattr(focus, "id"):
+            return {X.PointerRoot: "PointerRoot", X.NONE: "None"}.get(focus, str(focus))
+        try:
+            name = focus.get_wm_name() or self.title(focus)
+            return f"{focus.id:#x} {name!r} pid {self.pid_of(focus)}"
+        except Exception:  # the window went away meanwhile
+            return f"{focus.id:#x} (gone)"
+
     def keyboard_grabbed(self):
         """True while another client holds the keyboard (a grab of ours then fails)."""
         status = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
@@ -481,7 +494,8 @@ class Program:
             self.line, self.bubble = line, bubble
             return line is not None and bubble is not None and \
                 self.screen.focus() == line
-        wait_until(found, 10, "the line, its bubble and the line's focus")
+        wait_until(found, 10, lambda: "the line, its bubble and the line's focus: "
+                   f"line {self.line}, bubble {self.bubble}, focus {self.screen.describe_focus()}")
         self._wait_settled()
         return self
 
