@@ -117,6 +117,21 @@ def changed(probe, old, timeout=3.0):
         time.sleep(0.02)
 
 
+def steady(probe, quiet=0.3, timeout=5.0):
+    """Polls `probe` until it has returned the same value for `quiet` seconds (the program
+    has stopped changing it) and returns that; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    last, since = probe(), time.monotonic()
+    while time.monotonic() - since < quiet:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for a steady value: still changing, {last}")
+        time.sleep(0.02)
+        value = probe()
+        if value != last:
+            last, since = value, time.monotonic()
+    return last
+
+
 def wait_until(condition, timeout=5.0, what="condition"):
     """Polls `condition` until it is true; fails after `timeout` seconds, naming `what` (a
     text, or a function that describes the state at that moment)."""
@@ -194,14 +209,21 @@ class Session:
         self.name = f":{self.number}"
 
     def start_compositor(self):
+        """Starts xcompmgr and waits until it owns the compositing manager selection; what
+        it paints comes a moment later (wait for the pixels)."""
         self._compositor = self._spawn(["xcompmgr"])
-        # xcompmgr redirects the windows and paints the root itself once it runs.
-        time.sleep(0.5)
+        wait_until(self._compositing, 5, "xcompmgr to take _NET_WM_CM_S0")
 
     def stop_compositor(self):
         self._stop(self._compositor)
         self._compositor = None
-        time.sleep(0.3)
+        # The server drops the selection, and the redirection with it, when xcompmgr's
+        # connection closes.
+        wait_until(lambda: not self._compositing(), 5, "xcompmgr to let go of _NET_WM_CM_S0")
+
+    def _compositing(self):
+        selection = self.x.intern_atom(f"_NET_WM_CM_S{self.x.get_default_screen()}")
+        return self.x.get_selection_owner(selection) != X.NONE
 
     def stop(self):
         if self.x is not None:
@@ -581,7 +603,11 @@ class Program:
             self.screen.key(key)
             if key == "Right":
                 wait_until(lambda: len(self.others()) > before, timeout, "the submenu")
-            time.sleep(0.05)
+            elif not BACKEND.menus_grab_keyboard:
+                # Keys reach a menu that grabs the keyboard in order. Wine's menus grab
+                # nothing and show no sign of having taken a key, so a short pause between
+                # keys stays there (the Wine suite's own focus work is apart).
+                time.sleep(0.05)
 
     def prompt(self, caption):
         """The open prompt window with this caption."""
