@@ -596,7 +596,9 @@ class Program:
             wait_until(self.screen.keyboard_grabbed, timeout, "the menu to take the keys")
 
     def menu_command(self, *keys, timeout=5.0):
-        """Opens the menu and chooses with the keyboard; Right opens the submenu."""
+        """Opens the menu and chooses with the keyboard; Right opens the submenu. Returns
+        once the menu has closed, where its grab shows that: the program has taken every
+        key, and the next click goes to the window under the pointer, not to the menu."""
         self.open_menu(timeout)
         for key in keys:
             before = len(self.others())
@@ -608,6 +610,9 @@ class Program:
                 # nothing and show no sign of having taken a key, so a short pause between
                 # keys stays there (the Wine suite's own focus work is apart).
                 time.sleep(0.05)
+        if BACKEND.menus_grab_keyboard:
+            wait_until(lambda: not self.screen.keyboard_grabbed(), timeout,
+                       "the menu to close")
 
     def prompt(self, caption):
         """The open prompt window with this caption."""
