@@ -614,14 +614,18 @@ class Program:
             wait_until(lambda: not self.screen.keyboard_grabbed(), timeout,
                        "the menu to close")
 
-    def prompt(self, caption):
-        """The open prompt window with this caption."""
+    def prompt(self, caption, timeout=5.0):
+        """The open prompt window with this caption, once it holds the keyboard focus, so
+        that what is typed next goes into its field."""
         found = []
 
         def open_():
             found[:] = [w for w in self.others() if self.screen.title(w) == caption]
             return bool(found)
-        wait_until(open_, 5, f"the prompt {caption!r}")
+        wait_until(open_, timeout, f"the prompt {caption!r}")
+        wait_until(lambda: self.screen.focus() == found[0], timeout,
+                   lambda: f"the prompt {caption!r} to take the focus; it is on "
+                   f"{self.screen.describe_focus()}")
         return found[0]
 
     def prompt_closed(self):
