@@ -628,8 +628,13 @@ class Program:
                    f"{self.screen.describe_focus()}")
         return found[0]
 
-    def prompt_closed(self):
-        wait_until(lambda: not self.others(), 5, "the prompt to close")
+    def prompt_closed(self, timeout=5.0):
+        """Waits until the prompt has gone and the line holds the keyboard focus again, so
+        that the next key goes to the line."""
+        wait_until(lambda: not self.others(), timeout, "the prompt to close")
+        wait_until(lambda: self.screen.focus() == self.line, timeout,
+                   lambda: "the line to take the focus back after the prompt; it is on "
+                   f"{self.screen.describe_focus()}")
 
     def wait_exit(self):
         try:
