@@ -517,9 +517,25 @@ class Program:
             return line is not None and bubble is not None and \
                 self.screen.focus() == line
         wait_until(found, 10, lambda: "the line, its bubble and the line's focus: "
-                   f"line {self.line}, bubble {self.bubble}, focus {self.screen.describe_focus()}")
+                   f"line {self.line}, bubble {self.bubble}, focus {self.screen.describe_focus()}"
+                   f", the program's windows {self._describe_windows()}")
         self._wait_settled()
         return self
+
+    def _describe_windows(self):
+        """Every top-level window of the program with its place and map state, viewable or
+        not, for a failure message."""
+        pid = BACKEND.window_pid(self.proc)
+        states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable", X.IsViewable: "viewable"}
+        described = []
+        for w in self.screen.client_windows():
+            try:
+                if self.screen.pid_of(w) == pid:
+                    described.append(f"{w.id:#x} {self.screen.rect(w)} "
+                                     f"{states.get(w.get_attributes().map_state)}")
+            except Exception:  # the window went away meanwhile
+                pass
+        return described or "none"
 
     def _wait_settled(self, quiet=0.3, timeout=10.0):
         """The first tick shows the bubble where it was made (the middle of the screen) and
