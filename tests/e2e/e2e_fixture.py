@@ -49,13 +49,17 @@ class Backend:
     # An open menu grabs the keyboard (Qt's popups do), so a test can tell when the menu
     # is ready for its keys; a slow program (valgrind) may map it well before that.
     menus_grab_keyboard: bool = False
+    # The X input focus shows which window takes the keys. Under Wine it can stay on the
+    # bubble while the keys reach the line, so there it proves nothing.
+    x_focus_shows_key_target: bool = True
 
 
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
-                    unmaps_off_screen=True, window_manager_drags=True),
+                    unmaps_off_screen=True, window_manager_drags=True,
+                    x_focus_shows_key_target=False),
 }
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -645,9 +649,11 @@ class Program:
         return found[0]
 
     def prompt_closed(self, timeout=5.0):
-        """Waits until the prompt has gone and the line holds the keyboard focus again, so
-        that the next key goes to the line."""
+        """Waits until the prompt has gone and (where the X focus shows it) the line holds
+        the keyboard focus again, so that the next key goes to the line."""
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
+        if not BACKEND.x_focus_shows_key_target:
+            return
         wait_until(lambda: self.screen.focus() == self.line, timeout,
                    lambda: "the line to take the focus back after the prompt; it is on "
                    f"{self.screen.describe_focus()}")
