@@ -66,17 +66,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _fluxbox(session):
-    """fluxbox without a wallpaper: its wallpaper helper fails on Xvfb and pops up an error
-    box that takes the focus. Its configuration wants absolute paths, so it is written per
-    session."""
-    folder = session._runtime_dir()
-    overlay = os.path.join(folder, "fluxbox-overlay")
-    init = os.path.join(folder, "fluxbox-init")
-    with open(overlay, "w") as f:
+    """fluxbox without a wallpaper: Debian's default style has one, which fluxbox sets with
+    fbsetbg; on Xvfb that fails and pops up an xmessage box that takes the focus. That
+    happens at the first start in a home without ~/.fluxbox (a fresh machine, CI), a moment
+    after fluxbox is up, so it raced the first suite's line for the focus. The overlay that
+    an rc file names (-rc) did not prevent it; ~/.fluxbox/overlay does, so fluxbox runs with
+    a home of the session's own that holds one."""
+    home = os.path.join(session._runtime_dir(), "fluxbox-home")
+    os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as f:
         f.write("background: none\n")
-    with open(init, "w") as f:
-        f.write(f"session.styleOverlay: {overlay}\n")
-    return ["fluxbox", "-no-slit", "-no-toolbar", "-rc", init]
+    return ["env", f"HOME={home}", "fluxbox", "-no-slit", "-no-toolbar"]
 
 
 # The EWMH window managers a session can run (a command, or a function of the session
