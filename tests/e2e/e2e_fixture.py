@@ -520,7 +520,9 @@ class Program:
             self.line, self.bubble = line, bubble
             return line is not None and bubble is not None and \
                 self.screen.focus() == line
-        wait_until(found, 10, lambda: "the line, its bubble and the line's focus: "
+        # On a fresh machine with every core busy, a session's first line was seen still
+        # unmapped after 10 s: the window manager had not answered its map request yet.
+        wait_until(found, 30, lambda: "the line, its bubble and the line's focus: "
                    f"line {self.line}, bubble {self.bubble}, focus {self.screen.describe_focus()}"
                    f", the program's windows {self._describe_windows()}")
         self._wait_settled()
