@@ -49,30 +49,34 @@ class Backend:
     # An open menu grabs the keyboard (Qt's popups do), so a test can tell when the menu
     # is ready for its keys; a slow program (valgrind) may map it well before that.
     menus_grab_keyboard: bool = False
+    # The X input focus shows which window takes the keys. Under Wine it can stay on the
+    # bubble while the keys reach the line, so there it proves nothing.
+    x_focus_shows_key_target: bool = True
 
 
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
-                    unmaps_off_screen=True, window_manager_drags=True),
+                    unmaps_off_screen=True, window_manager_drags=True,
+                    x_focus_shows_key_target=False),
 }
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _fluxbox(session):
-    """fluxbox without a wallpaper: its wallpaper helper fails on Xvfb and pops up an error
-    box that takes the focus. Its configuration wants absolute paths, so it is written per
-    session."""
-    folder = session._runtime_dir()
-    overlay = os.path.join(folder, "fluxbox-overlay")
-    init = os.path.join(folder, "fluxbox-init")
-    with open(overlay, "w") as f:
+    """fluxbox without a wallpaper: Debian's default style has one, which fluxbox sets with
+    fbsetbg; on Xvfb that fails and pops up an xmessage box that takes the focus. That
+    happens at the first start in a home without ~/.fluxbox (a fresh machine, CI), a moment
+    after fluxbox is up, so it raced the first suite's line for the focus. The overlay that
+    an rc file names (-rc) did not prevent it; ~/.fluxbox/overlay does, so fluxbox runs with
+    a home of the session's own that holds one."""
+    home = os.path.join(session._runtime_dir(), "fluxbox-home")
+    os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as f:
         f.write("background: none\n")
-    with open(init, "w") as f:
-        f.write(f"session.styleOverlay: {overlay}\n")
-    return ["fluxbox", "-no-slit", "-no-toolbar", "-rc", init]
+    return ["env", f"HOME={home}", "fluxbox", "-no-slit", "-no-toolbar"]
 
 
 @dataclass
@@ -178,11 +182,28 @@ def changed(probe, old, timeout=3.0):
         time.sleep(0.02)
 
 
+def steady(probe, quiet=0.3, timeout=5.0):
+    """Polls `probe` until it has returned the same value for `quiet` seconds (the program
+    has stopped changing it) and returns that; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    last, since = probe(), time.monotonic()
+    while time.monotonic() - since < quiet:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for a steady value: still changing, {last}")
+        time.sleep(0.02)
+        value = probe()
+        if value != last:
+            last, since = value, time.monotonic()
+    return last
+
+
 def wait_until(condition, timeout=5.0, what="condition"):
+    """Polls `condition` until it is true; fails after `timeout` seconds, naming `what` (a
+    text, or a function that describes the state at that moment)."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.02)
 
 
@@ -298,14 +319,21 @@ class Session:
         self.name = f":{self.number}"
 
     def start_compositor(self):
+        """Starts xcompmgr and waits until it owns the compositing manager selection; what
+        it paints comes a moment later (wait for the pixels)."""
         self._compositor = self._spawn(["xcompmgr"])
-        # xcompmgr redirects the windows and paints the root itself once it runs.
-        time.sleep(0.5)
+        wait_until(self._compositing, 5, "xcompmgr to take _NET_WM_CM_S0")
 
     def stop_compositor(self):
         self._stop(self._compositor)
         self._compositor = None
-        time.sleep(0.3)
+        # The server drops the selection, and the redirection with it, when xcompmgr's
+        # connection closes.
+        wait_until(lambda: not self._compositing(), 5, "xcompmgr to let go of _NET_WM_CM_S0")
+
+    def _compositing(self):
+        selection = self.x.intern_atom(f"_NET_WM_CM_S{self.x.get_default_screen()}")
+        return self.x.get_selection_owner(selection) != X.NONE
 
     def stop(self):
         if self.x is not None:
@@ -447,6 +475,17 @@ class Screen:
 
     def focus(self):
         return self.x.get_input_focus().focus
+
+    def describe_focus(self):
+        """Who holds the focus, for a failure message."""
+        focus = self.focus()
+        if not hasattr(focus, "id"):
+            return {X.PointerRoot: "PointerRoot", X.NONE: "None"}.get(focus, str(focus))
+        try:
+            name = focus.get_wm_name() or self.title(focus)
+            return f"{focus.id:#x} {name!r} pid {self.pid_of(focus)}"
+        except Exception:  # the window went away meanwhile
+            return f"{focus.id:#x} (gone)"
 
     def keyboard_grabbed(self):
         """True while another client holds the keyboard (a grab of ours then fails)."""
@@ -685,8 +724,27 @@ class Program:
                     line = w
             self.line, self.bubble = line, bubble
             return line is not None and bubble is not None and also()
-        wait_until(found, 10, what)
+        # On a fresh machine with every core busy, a session's first line was seen still
+        # unmapped after 10 s: the window manager had not answered its map request yet.
+        wait_until(found, 30, lambda: f"{what}: line {self.line}, bubble {self.bubble}, "
+                   f"focus {self.screen.describe_focus()}, "
+                   f"the program's windows {self._describe_windows()}")
         return self
+
+    def _describe_windows(self):
+        """Every top-level window of the program with its place and map state, viewable or
+        not, for a failure message."""
+        pid = BACKEND.window_pid(self.proc)
+        states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable", X.IsViewable: "viewable"}
+        described = []
+        for w in self.screen.client_windows():
+            try:
+                if self.screen.pid_of(w) == pid:
+                    described.append(f"{w.id:#x} {self.screen.rect(w)} "
+                                     f"{states.get(w.get_attributes().map_state)}")
+            except Exception:  # the window went away meanwhile
+                pass
+        return described or "none"
 
     def _wait_settled(self, quiet=0.3, timeout=10.0):
         """The first tick shows the bubble where it was made (the middle of the screen) and
@@ -772,27 +830,47 @@ class Program:
             wait_until(self.screen.keyboard_grabbed, timeout, "the menu to take the keys")
 
     def menu_command(self, *keys, timeout=5.0):
-        """Opens the menu and chooses with the keyboard; Right opens the submenu."""
+        """Opens the menu and chooses with the keyboard; Right opens the submenu. Returns
+        once the menu has closed, where its grab shows that: the program has taken every
+        key, and the next click goes to the window under the pointer, not to the menu."""
         self.open_menu(timeout)
         for key in keys:
             before = len(self.others())
             self.screen.key(key)
             if key == "Right":
                 wait_until(lambda: len(self.others()) > before, timeout, "the submenu")
-            time.sleep(0.05)
+            elif not BACKEND.menus_grab_keyboard:
+                # Keys reach a menu that grabs the keyboard in order. Wine's menus grab
+                # nothing and show no sign of having taken a key, so a short pause between
+                # keys stays there (the Wine suite's own focus work is apart).
+                time.sleep(0.05)
+        if BACKEND.menus_grab_keyboard:
+            wait_until(lambda: not self.screen.keyboard_grabbed(), timeout,
+                       "the menu to close")
 
-    def prompt(self, caption):
-        """The open prompt window with this caption."""
+    def prompt(self, caption, timeout=5.0):
+        """The open prompt window with this caption, once it holds the keyboard focus, so
+        that what is typed next goes into its field."""
         found = []
 
         def open_():
             found[:] = [w for w in self.others() if self.screen.title(w) == caption]
             return bool(found)
-        wait_until(open_, 5, f"the prompt {caption!r}")
+        wait_until(open_, timeout, f"the prompt {caption!r}")
+        wait_until(lambda: self.screen.focus() == found[0], timeout,
+                   lambda: f"the prompt {caption!r} to take the focus; it is on "
+                   f"{self.screen.describe_focus()}")
         return found[0]
 
-    def prompt_closed(self):
-        wait_until(lambda: not self.others(), 5, "the prompt to close")
+    def prompt_closed(self, timeout=5.0):
+        """Waits until the prompt has gone and (where the X focus shows it) the line holds
+        the keyboard focus again, so that the next key goes to the line."""
+        wait_until(lambda: not self.others(), timeout, "the prompt to close")
+        if not BACKEND.x_focus_shows_key_target:
+            return
+        wait_until(lambda: self.screen.focus() == self.line, timeout,
+                   lambda: "the line to take the focus back after the prompt; it is on "
+                   f"{self.screen.describe_focus()}")
 
     def wait_exit(self):
         try:

@@ -35,7 +35,7 @@ class WinePrefix:
         # Named now, for the environment; made at the first start.
         self.path = os.path.join(tempfile.gettempdir(), f"guideline-wine-{os.getpid()}")
         self.server = None
-        self.display = None  # that the running wineserver's desktop belongs to
+        self.display = None  # the X server that the running wineserver's desktop belongs to
         self.made = False
 
     def env(self):
@@ -47,14 +47,14 @@ class WinePrefix:
         if not os.path.isfile(program):
             raise FileNotFoundError(f"no Windows program at {program}: build it with "
                                     "`cmake --preset win32 && cmake --build --preset win32`")
-        if self.display == session_env["DISPLAY"]:
+        if self.display == _x_server(session_env["DISPLAY"]):
             return
         env = dict(session_env, **self.env())
         self.stop_server()
         if not self.made:
             self.make(env)
         self.start_server(env)
-        self.display = session_env["DISPLAY"]
+        self.display = _x_server(session_env["DISPLAY"])
 
     def make(self, env):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -97,6 +97,17 @@ class WinePrefix:
     def remove(self):
         self.stop_server()
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _x_server(name):
+    """Tells one X server from another on the same display number: a suite's server takes
+    the lowest free number, so the next suite's often has the number of the last one (and
+    another size, which a desktop of the old wineserver would keep)."""
+    try:
+        socket = os.stat(f"/tmp/.X11-unix/X{name.split(':')[-1].split('.')[0]}")
+    except OSError:
+        return name
+    return name, socket.st_ino, socket.st_mtime_ns
 
 
 PREFIX = WinePrefix()
