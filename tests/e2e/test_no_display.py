@@ -6,15 +6,18 @@ import unittest
 
 from e2e_fixture import BACKEND, PROGRAM
 
-UNUSED_DISPLAY = 69  # no suite starts a server here
+def unused_display():
+    """A display number with no server: servers started with -displayfd take any free
+    number, so none is reserved."""
+    return next(n for n in range(69, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                and not os.path.exists(f"/tmp/.X{n}-lock"))
 
 
 class NoDisplay(unittest.TestCase):
     def test_missing_or_unreachable_display_gives_status_1_and_one_line(self):
-        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{UNUSED_DISPLAY}"),
-                         f"a server runs on :{UNUSED_DISPLAY}")
+        unused = unused_display()
         base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        cases = [("unset", base), ("unreachable", dict(base, DISPLAY=f":{UNUSED_DISPLAY}"))]
+        cases = [("unset", base), ("unreachable", dict(base, DISPLAY=f":{unused}"))]
         for name, env in cases:
             with self.subTest(display=name):
                 result = subprocess.run(BACKEND.command(PROGRAM) + ["0", "200", "Top"],
