@@ -75,9 +75,11 @@ def memory(pid):
     return {"rss": kib["rss"] / 1024, "private": kib["private"] / 1024}
 
 
-def ensure_focus(watcher, line):
-    """Whether the line held the keyboard focus by itself; gives it the focus if not."""
-    if watcher.focus() == line:
+def ensure_focus(watcher, line, pid):
+    """Whether the line held the keyboard focus by itself (it, or a window of its process
+    that hands it the keys: the X11 backend's application window); gives it the focus if
+    not."""
+    if watcher.focus() == line or watcher.pid_of(watcher.focus()) == pid:
         return True
     line.set_input_focus(X.RevertToParent, X.CurrentTime)
     watcher.d.sync()

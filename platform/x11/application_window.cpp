@@ -91,8 +91,10 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
   switch (e.type) {
     case MapNotify:
       viewable_ = true;
-      // After mapping: xfwm4 ignores _NET_WM_DESKTOP = all, and then withholds the focus.
+      // On every workspace, asked after mapping: xfwm4 ignores _NET_WM_DESKTOP = all (and
+      // then withholds the focus on another workspace), openbox knows no sticky state.
       x_.ChangeState(window_, true, A::_NET_WM_STATE_STICKY);
+      x_.SendToRoot(window_, A::_NET_WM_DESKTOP, 0xFFFFFFFFl, 1);
       if (focusWanted_) Activate(focusTime_);
       break;
     case UnmapNotify:

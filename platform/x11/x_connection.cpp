@@ -22,6 +22,7 @@ const char* const AtomNames[] = {
     "_NET_WM_NAME",
     "_NET_WM_PID",
     "_NET_WM_PING",
+    "_NET_WM_DESKTOP",
     "_NET_WM_STATE",
     "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_STICKY",
