@@ -4,6 +4,8 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/x11/key_codes.h"
 #include "platform/x11/x11_backend.h"
@@ -308,27 +310,29 @@ void FormWindow::PaintLayered(int width, int height) {
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return;
   const bool blend = backend_.Compositing() && x.hasAlpha();
-  const unsigned long key = colorKey_ ? x.Pixel(*colorKey_) : 0;
-  // The image of a pixmap has no colour masks of its own: the visual's are the ones.
-  const unsigned long rgbMask = x.RgbMask();
+  // Pixels are read in place: 32 bits each in our own byte order, as a local server
+  // gives them (anything else is drawn as it is, neither keyed nor blended).
+  const bool hostOrder =
+      (std::endian::native == std::endian::little) == (image->byte_order == LSBFirst);
   keyed_.clear();
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width;) {
-      const unsigned long pixel = XGetPixel(image, col, row);
-      if (colorKey_ && (pixel & rgbMask) == (key & rgbMask)) {
-        const int start = col;
-        while (col < width && (XGetPixel(image, col, row) & rgbMask) == (key & rgbMask)) {
-          XPutPixel(image, col, row, 0);
-          ++col;
+  if (image->bits_per_pixel == 32 && hostOrder) {
+    const std::uint32_t rgbMask = static_cast<std::uint32_t>(x.RgbMask());
+    const std::uint32_t key =
+        colorKey_ ? static_cast<std::uint32_t>(x.Pixel(*colorKey_)) & rgbMask : 0;
+    for (int row = 0; row < height; ++row) {
+      auto* pixels = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
+      for (int col = 0; col < width;) {
+        if (colorKey_ && (pixels[col] & rgbMask) == key) {
+          const int start = col;
+          for (; col < width && (pixels[col] & rgbMask) == key; ++col) pixels[col] = 0;
+          keyed_.push_back({static_cast<short>(start), static_cast<short>(row),
+                            static_cast<unsigned short>(col - start), 1});
+          continue;
         }
-        keyed_.push_back({static_cast<short>(start), static_cast<short>(row),
-                          static_cast<unsigned short>(col - start), 1});
-        continue;
+        if (blend)
+          pixels[col] = static_cast<std::uint32_t>(x.Pixel(x.ColourOf(pixels[col]), alpha_));
+        ++col;
       }
-      if (blend) {
-        XPutPixel(image, col, row, x.Pixel(x.ColourOf(pixel), alpha_));
-      }
-      ++col;
     }
   }
   XPutImage(d, window_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(width),

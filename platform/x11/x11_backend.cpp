@@ -82,6 +82,7 @@ void X11Backend::Show(NativeHandle window) {
   KeepAboveIfShown(*w);
   if (w->MainForm()) {
     app_.Map();
+    focusKnown_ = false;
     app_.Activate(userTime_);
   }
   XFlush(x_.display());
@@ -116,14 +117,17 @@ void X11Backend::Invalidate(NativeHandle window) {
 void X11Backend::LabelChanged(NativeHandle window, const Label&) { Invalidate(window); }
 
 // The line has the keyboard when its application window (or the line itself) has the X
-// focus. Asked of X: exact at once after our own request.
+// focus. Asked of X, so exact at once after our own request; the answer holds until the
+// next event is read or we ask for the focus ourselves (a move handler asks twice).
 bool X11Backend::HasFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr) return false;
-  ::Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(x_.display(), &focus, &revert);
-  return focus == w->id() || (w->MainForm() && focus == app_.id() && focus != 0);
+  if (!focusKnown_) {
+    int revert = 0;
+    XGetInputFocus(x_.display(), &focus_, &revert);
+    focusKnown_ = true;
+  }
+  return focus_ == w->id() || (w->MainForm() && focus_ == app_.id() && focus_ != 0);
 }
 
 // Focus requests go to the line, through its application window; the bubble never takes
@@ -131,11 +135,15 @@ bool X11Backend::HasFocus(NativeHandle window) {
 void X11Backend::SetFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr || !w->MainForm()) return;
+  focusKnown_ = false;
   app_.Activate(userTime_);
   XFlush(x_.display());
 }
 
-void X11Backend::ActivateByClick(Time time) { app_.Activate(time); }
+void X11Backend::ActivateByClick(Time time) {
+  focusKnown_ = false;
+  app_.Activate(time);
+}
 
 void X11Backend::SetApplicationTitle(std::string_view title) {
   title_ = ValidUtf8(title);  // _NET_WM_NAME must be UTF-8; a bad byte becomes U+FFFD
@@ -204,6 +212,7 @@ void X11Backend::WindowLost(::Window id) {
 }
 
 void X11Backend::Dispatch(XEvent& e) {
+  focusKnown_ = false;
   if (monitor_.HandleEvent(e)) return;
   if (fixesEventBase_ >= 0 && e.type == fixesEventBase_ + XFixesSelectionNotify) {
     ReadCompositor();
@@ -250,6 +259,7 @@ void X11Backend::Run() {
   while (running_) {
     DispatchPending();
     if (!running_) break;
+    focusKnown_ = false;
     timers_.FireDue();
     if (!running_) break;
     AfterEvents();

@@ -101,6 +101,8 @@ class X11Backend final : public Backend {
   bool running_ = false;
   bool programHidden_ = false;
   Time userTime_ = CurrentTime;
+  ::Window focus_ = 0;  // the X focus, as last asked
+  bool focusKnown_ = false;
 };
 
 }  // namespace platform::x11
