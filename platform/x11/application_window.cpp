@@ -4,11 +4,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include "platform/x11/timer_queue.h"
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
 
-ApplicationWindow::ApplicationWindow(const XConnection& x) : x_(x) {
+ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
+    : x_(x), timers_(timers) {
   Display* d = x_.display();
   XSetWindowAttributes attributes{};
   attributes.colormap = x_.colormap();
@@ -59,6 +61,19 @@ void ApplicationWindow::Map() {
   if (window_ == 0 || mapped_) return;
   mapped_ = true;
   XMapWindow(x_.display(), window_);
+  MapAgainIfLost(100);
+}
+
+// A window manager that has only just started can lose a map request (openbox, in about
+// one start in four when the program maps within milliseconds of the manager's start):
+// the window then stays unmapped, without a taskbar entry or the focus. Asked again,
+// at growing intervals, until it is mapped; no wake-up once it is.
+void ApplicationWindow::MapAgainIfLost(int delayMs) {
+  timers_.After(std::chrono::milliseconds(delayMs), [this, delayMs] {
+    if (window_ == 0 || !mapped_ || viewable_) return;
+    XMapWindow(x_.display(), window_);
+    if (delayMs < 3200) MapAgainIfLost(delayMs * 2);
+  });
 }
 
 void ApplicationWindow::Unmap() {

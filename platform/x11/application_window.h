@@ -13,10 +13,11 @@
 namespace platform::x11 {
 
 class XConnection;
+class TimerQueue;
 
 class ApplicationWindow {
  public:
-  explicit ApplicationWindow(const XConnection& x);
+  ApplicationWindow(const XConnection& x, TimerQueue& timers);
   ~ApplicationWindow();
   ApplicationWindow(const ApplicationWindow&) = delete;
   ApplicationWindow& operator=(const ApplicationWindow&) = delete;
@@ -42,8 +43,10 @@ class ApplicationWindow {
  private:
   void StateChanged();
   void FocusNow(Time time);
+  void MapAgainIfLost(int delayMs);
 
   const XConnection& x_;
+  TimerQueue& timers_;
   Window window_;
   bool mapped_ = false;
   bool viewable_ = false;

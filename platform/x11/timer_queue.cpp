@@ -13,10 +13,15 @@ void TimerQueue::Start(Timer& timer, int intervalMs) {
 
 void TimerQueue::Stop(Timer& timer) { timers_.erase(&timer); }
 
+void TimerQueue::After(Clock::duration delay, std::function<void()> task) {
+  tasks_.push_back({Clock::now() + delay, std::move(task)});
+}
+
 int TimerQueue::MillisecondsToNext() const {
-  if (timers_.empty()) return -1;
+  if (timers_.empty() && tasks_.empty()) return -1;
   Clock::time_point next = Clock::time_point::max();
   for (const auto& [timer, entry] : timers_) next = std::min(next, entry.deadline);
+  for (const Task& task : tasks_) next = std::min(next, task.deadline);
   const auto left = next - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
   // Rounded up: waking a fraction early would only mean another poll.
@@ -35,6 +40,13 @@ void TimerQueue::FireDue() {
   // A tick may stop or start timers (its own included): each still running one fires.
   for (Timer* timer : due)
     if (timers_.contains(timer)) timer->NativeTick();
+  std::vector<Task> ready;
+  std::erase_if(tasks_, [&](Task& task) {
+    if (task.deadline > now) return false;
+    ready.push_back(std::move(task));
+    return true;
+  });
+  for (Task& task : ready) task.run();
 }
 
 }  // namespace platform::x11

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -16,6 +18,8 @@ class TimerQueue {
 
   void Start(Timer& timer, int intervalMs);
   void Stop(Timer& timer);
+  // Runs `task` once, from the event loop, when `delay` has passed.
+  void After(Clock::duration delay, std::function<void()> task);
   // The poll() timeout until the earliest deadline, rounded up to whole milliseconds;
   // -1 with no timer running.
   int MillisecondsToNext() const;
@@ -27,7 +31,12 @@ class TimerQueue {
     Clock::time_point deadline;
     Clock::duration interval;
   };
+  struct Task {
+    Clock::time_point deadline;
+    std::function<void()> run;
+  };
   std::map<Timer*, Entry> timers_;
+  std::vector<Task> tasks_;
 };
 
 }  // namespace platform::x11

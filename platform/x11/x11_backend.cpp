@@ -11,7 +11,7 @@
 namespace platform::x11 {
 
 X11Backend::X11Backend(Display* display)
-    : x_(display), monitor_(x_), keepAbove_(x_), colours_(display), app_(x_) {
+    : x_(display), monitor_(x_), keepAbove_(x_), colours_(display), app_(x_, timers_) {
   // The root's notices tell when another window comes above ours, and when the screen
   // changes size.
   XSelectInput(display, x_.root(), SubstructureNotifyMask | StructureNotifyMask);

@@ -88,8 +88,8 @@ class X11Backend final : public Backend {
   PrimaryMonitor monitor_;
   KeepAbove keepAbove_;
   SystemColours colours_;
-  ApplicationWindow app_;
   TimerQueue timers_;
+  ApplicationWindow app_;
   std::vector<std::unique_ptr<FormWindow>> windows_;
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped
   std::string title_;
