@@ -83,7 +83,7 @@ void X11Backend::Show(NativeHandle window) {
   if (w->MainForm()) {
     app_.Map();
     focusKnown_ = false;
-    app_.Activate(userTime_);
+    app_.Activate(CurrentTime);
   }
   XFlush(x_.display());
 }
@@ -136,7 +136,10 @@ void X11Backend::SetFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr || !w->MainForm()) return;
   focusKnown_ = false;
-  app_.Activate(userTime_);
+  // At the current time: the user's last event may be older than a focus change made
+  // since in another client (the menu's or the prompt's), and X ignores a request
+  // older than that.
+  app_.Activate(CurrentTime);
   XFlush(x_.display());
 }
 
