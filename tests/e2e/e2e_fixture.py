@@ -56,12 +56,15 @@ class Backend:
     # The bubble's translucency is in its own ARGB pixels (a compositor blends them), not
     # in _NET_WM_WINDOW_OPACITY.
     bubble_alpha: bool = False
+    # The system colours come from the X resources Guideline.infoBackground,
+    # Guideline.windowText and Guideline.buttonFace where they are set.
+    xresource_colours: bool = False
 
 
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "x11": Backend(command=lambda program: [program], menus_grab_keyboard=True,
-                   application_window=True, bubble_alpha=True),
+                   application_window=True, bubble_alpha=True, xresource_colours=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
                     unmaps_off_screen=True, window_manager_drags=True),

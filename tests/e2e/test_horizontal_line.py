@@ -5,7 +5,7 @@ import math
 import time
 import unittest
 
-from Xlib import X
+from Xlib import X, Xatom
 
 from e2e_fixture import BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, wait_until
 
@@ -349,6 +349,34 @@ class Hint(unittest.TestCase):
             self.assertEqual(len(p.others()), 1, "the hint went too soon")
             wait_until(lambda: not p.others(), 4, "the hint to go")
             self.assertGreater(time.monotonic() - shown, 1.5)
+
+
+@unittest.skipUnless(BACKEND.xresource_colours, "this program takes its system colours from "
+                     "its toolkit's palette, not from X resources")
+class SystemColours(unittest.TestCase):
+    def test_the_bubble_takes_its_background_from_the_x_resources_else_the_classic_one(self):
+        resources = SCREEN.atom("RESOURCE_MANAGER")
+        cases = [
+            # the resource string on the root, the bubble's fill
+            (None, (255, 255, 225)),
+            (b"Guideline.infoBackground:\t#203040\n", (0x20, 0x30, 0x40)),
+            (b"*infoBackground: #102030\n", (0x10, 0x20, 0x30)),
+            (b"Guideline.infoBackground: green\n", (255, 255, 225)),  # not #rrggbb
+        ]
+        try:
+            for text, fill in cases:
+                with self.subTest(resources=text):
+                    if text is None:
+                        SCREEN.root.delete_property(resources)
+                    else:
+                        SCREEN.root.change_property(resources, Xatom.STRING, 8, text)
+                    SCREEN.x.sync()
+                    with Program(SESSION, SCREEN, "0", "300") as p:
+                        x, y, w, h = p.bubble_rect()
+                        self.assertEqual(SCREEN.pixel(x + 4, y + h // 2), fill)
+        finally:
+            SCREEN.root.delete_property(resources)
+            SCREEN.x.sync()
 
 
 class WindowManagerHints(unittest.TestCase):
