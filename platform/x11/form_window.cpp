@@ -204,8 +204,12 @@ void FormWindow::HandleEvent(XEvent& e) {
       break;
     case MotionNotify:
       if (!dragging_) break;
-      // Only the latest position matters: the motions queued behind it are skipped.
-      while (XCheckTypedWindowEvent(backend_.X().display(), window_, MotionNotify, &e)) {
+      // Only the latest position matters: the motions queued right behind it are skipped
+      // (up to the next event of another kind, a release say).
+      for (XEvent next; XEventsQueued(backend_.X().display(), QueuedAlready) > 0;) {
+        XPeekEvent(backend_.X().display(), &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_) break;
+        XNextEvent(backend_.X().display(), &e);
       }
       DragTo(e.xmotion.x_root, e.xmotion.y_root);
       break;
