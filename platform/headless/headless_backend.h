@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/ellipse_region.h"
+#include "platform/label_layout.h"
 
 namespace platform::headless {
 
@@ -159,9 +161,12 @@ class HeadlessBackend final : public Backend {
   static constexpr Rgb DesktopColor{0, 96, 128};
   // What a form colour looks like on this system.
   static Rgb Resolve(Color color);
-  // The lines the window's label shows, as laid out in a nominal font of fixed advance.
+  // The lines the window's (topmost) label shows, laid out by the label rules in a
+  // nominal font: CharAdvance pixels per character, LineHeight pixels per line.
+  std::vector<LabelLine> LabelLayout(NativeHandle window) const;
+  // The same lines as text, a tab stop shown as the blanks up to it.
   std::vector<std::string> DisplayedLines(NativeHandle window) const;
-  static constexpr int CharAdvance = 6;
+  static constexpr int CharAdvance = 6, LineHeight = 13;
   // The rectangle whose inscribed ellipse is the window's shape; none if rectangular.
   std::optional<Rect> WindowShape(NativeHandle window) const;
   bool InsideShape(const Window& window, Point screen) const;
@@ -227,6 +232,7 @@ class HeadlessBackend final : public Backend {
   };
   struct RegionRecord {
     Rect rect;
+    std::vector<RowSpan> rows;  // the pixels, as the system's elliptic region has them
     enum class Owner { Caller, System, Deleted } owner = Owner::Caller;
   };
 

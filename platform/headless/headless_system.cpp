@@ -79,7 +79,9 @@ bool HeadlessBackend::FreeLibrary(LibraryHandle library) {
 
 RegionHandle HeadlessBackend::CreateEllipticRgn(int left, int top, int right, int bottom) {
   const RegionHandle handle = nextRegion_++;
-  regions_[handle] = RegionRecord{Rect{left, top, right, bottom}, RegionRecord::Owner::Caller};
+  regions_[handle] =
+      RegionRecord{Rect{left, top, right, bottom}, EllipticRegionSpans(left, top, right, bottom),
+                   RegionRecord::Owner::Caller};
   return handle;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/ellipse_region.h"
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
@@ -51,7 +52,10 @@ bool X11Backend::FreeLibrary(LibraryHandle library) {
 
 RegionHandle X11Backend::CreateEllipticRgn(int left, int top, int right, int bottom) {
   const RegionHandle handle = nextRegion_++;
-  regions_[handle] = EllipseSpans(left, top, right, bottom);
+  std::vector<XRectangle>& spans = regions_[handle];
+  for (const RowSpan& row : EllipticRegionSpans(left, top, right, bottom))
+    spans.push_back({static_cast<short>(row.left), static_cast<short>(row.y),
+                     static_cast<unsigned short>(row.right - row.left), 1});
   return handle;
 }
 

@@ -34,7 +34,9 @@ X11Backend::X11Backend(Display* display)
   app_.OnHiddenChanged = [this](bool hidden) { ProgramHidden(hidden); };
 }
 
-X11Backend::~X11Backend() = default;
+X11Backend::~X11Backend() {
+  text_.clear();  // its fonts close on the connection, which goes after it
+}
 
 FormWindow* X11Backend::Window(NativeHandle handle) const {
   for (const auto& w : windows_)
@@ -289,6 +291,20 @@ std::optional<std::string> X11Backend::InputQuery(std::string_view, std::string_
   return std::nullopt;
 }
 
-void X11Backend::DrawLabels(Drawable, int, int, const Form&) {}
+// The fonts open at the first label drawn (the bubble's first paint), after the line is
+// mapped; one renderer per text height.
+void X11Backend::DrawLabels(Drawable target, int width, int height, const Form& form) {
+  const FontResource& font = form.Resource().font;
+  for (const Label* label : form.Labels()) {
+    if (label->Caption().empty()) continue;
+    std::unique_ptr<TextRenderer>& renderer = text_[font.HeightPixels];
+    if (!renderer)
+      renderer = std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(),
+                                                font.HeightPixels);
+    renderer->DrawLabel(
+        target, width, height, label->Caption(), Resolve(font.FontColor),
+        {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
+  }
+}
 
 }  // namespace platform::x11

@@ -13,11 +13,11 @@
 
 #include "platform/backend.h"
 #include "platform/x11/application_window.h"
-#include "platform/x11/ellipse_spans.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/keep_above.h"
 #include "platform/x11/primary_monitor.h"
 #include "platform/x11/system_colours.h"
+#include "platform/x11/text_renderer.h"
 #include "platform/x11/timer_queue.h"
 #include "platform/x11/x_connection.h"
 
@@ -93,6 +93,7 @@ class X11Backend final : public Backend {
   std::vector<std::unique_ptr<FormWindow>> windows_;
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped
   std::string title_;
+  std::map<int, std::unique_ptr<TextRenderer>> text_;  // by text height, opened on first use
   std::map<RegionHandle, std::vector<XRectangle>> regions_;
   RegionHandle nextRegion_ = 1;
   int user32Loads_ = 0;
