@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/backend.h"
+#include "platform/hints.h"
 
 namespace platform {
 
@@ -26,6 +27,7 @@ Form::Form(const FormResource& resource)
       color_(resource.color) {}
 
 Form::~Form() {
+  hints::FormGone(*this);
   if (handle_ != 0) TheBackend().DestroyNativeWindow(handle_);
 }
 
@@ -125,6 +127,7 @@ int Form::NativeHitTest(int screenX, int screenY, int platformDefault) {
 }
 
 void Form::NativeKeyDown(int key, ShiftState shift) {
+  hints::Pressed();
   if (blocked_ || !OnKeyDown) return;
   OnKeyDown(key, shift);
 }
@@ -142,6 +145,14 @@ void Form::NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int scre
   }
   if (b == MouseButton::mbRight && menu != nullptr) menu->Popup(screenX, screenY);
 }
+
+void Form::NativePointerMoved(int screenX, int screenY) {
+  hints::PointerMoved(*this, screenX, screenY);
+}
+
+void Form::NativePointerLeft() { hints::PointerLeft(*this); }
+
+void Form::NativeButtonPressed() { hints::Pressed(); }
 
 void Form::NativePaint(Canvas& canvas) {
   if (OnPaint) OnPaint(canvas);

@@ -93,10 +93,10 @@ Rgb HeadlessBackend::ScreenPixel(int x, int y) const {
     const Rgb src = i < w.pixels.size() ? w.pixels[i] : Resolve(w.form->GetColor());
     // A layered window that never got its attributes is drawn opaque, as on a system
     // without layering.
-    if (w.layeredAttributesSet && (w.layeredFlags & LWA_COLORKEY) && src == w.colorKey) continue;
-    if (w.layeredAttributesSet && (w.layeredFlags & LWA_ALPHA))
-      colour = {Blend(src.r, colour.r, w.alpha), Blend(src.g, colour.g, w.alpha),
-                Blend(src.b, colour.b, w.alpha)};
+    if (w.layeredAttributesSet && w.colorKey && src == *w.colorKey) continue;
+    if (w.layeredAttributesSet && w.alpha)
+      colour = {Blend(src.r, colour.r, *w.alpha), Blend(src.g, colour.g, *w.alpha),
+                Blend(src.b, colour.b, *w.alpha)};
     else
       colour = src;
   }

@@ -4,7 +4,6 @@
 #include "platform/backend.h"
 #include "platform/form.h"
 #include "platform/types.h"
-#include "platform/win32/hint_tooltip.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
 
@@ -45,19 +44,10 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   form.NativeMouseUp(button, HeldModifiers(), client.x, client.y, screen.x, screen.y);
 }
 
-// The window is reported at a place where we put it a moment ago, not where we put it
-// last: the window manager's late answer to an earlier move (see recentPlacements).
-bool IsLateAnswer(const WindowState& state, const Rect& now) {
-  const unsigned long long tick = GetTickCount64();
-  for (const WindowState::Placement& p : state.recentPlacements)
-    if (p.rect == now && tick - p.at <= MoveAnswerMs) return true;
-  return false;
-}
-
 // Puts the window back where the backend last placed it, and Wine's record with it.
-void PutBack(HWND window, const Rect& p) {
-  SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
-               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+void PutBack(HWND window, WindowState& state) {
+  const Rect p = state.placed;
+  PlaceWindow(ToNative(window), state, p);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -73,7 +63,28 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           static_cast<int>(DefWindowProcW(window, message, wParam, lParam));
       return form.NativeHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), platformDefault);
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      form.NativeButtonPressed();
+      break;
+    case WM_MOUSEMOVE: {
+      if (!state->pointerTracked) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        state->pointerTracked = TrackMouseEvent(&track) != FALSE;
+      }
+      POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &screen);
+      form.NativePointerMoved(screen.x, screen.y);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      state->pointerTracked = false;
+      form.NativePointerLeft();
+      return 0;
     case WM_NCLBUTTONDOWN:
+      form.NativeButtonPressed();
       // No move loop for a click that is over already. Under Wine the loop is the window
       // manager's, and a button released before it took the pointer would leave it
       // moving the line until the next click.
@@ -93,17 +104,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_REPORT_MOVE: {
       state->moveReportPending = false;
       const Rect now = WindowRect(ToNative(window));
-      if (now == state->placed) return 0;  // moved back meanwhile, or by us
-      if (IsLateAnswer(*state, now)) {
-        PutBack(window, state->placed);
+      const MoveEchoes::Report report = state->echoes.Reported(now, GetTickCount64());
+      if (report == MoveEchoes::Report::LateEcho) {
+        PutBack(window, *state);
         return 0;
       }
+      // Moved back meanwhile, or by us.
+      if (report != MoveEchoes::Report::ForeignMove) return 0;
       if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
         // Under Wine, when the window manager takes a window that has just been shown,
         // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
         // window goes back where it was put, and Wine's record with it.
         state->settledAt = 0;
-        PutBack(window, state->placed);
+        PutBack(window, *state);
         return 0;
       }
       state->placed = now;
@@ -113,7 +126,6 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
-      HideHints();
       form.NativeKeyDown(static_cast<int>(wParam), HeldModifiers());
       // DefWindowProc keeps the system's own keys (Alt+F4 closes the window).
       break;
@@ -141,7 +153,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       TheBackend().SetFocus(ToNative(window));
       return 0;
     case WM_ACTIVATEAPP:  // sent to every top-level window of the program
-      if (state->tooltip != 0) ShowHints(state->tooltip, wParam != FALSE);
+      Application.NativeActivated(wParam != FALSE);
       break;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills the background itself
@@ -159,6 +171,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace
+
+void PlaceWindow(NativeHandle window, WindowState& state, const Rect& b) {
+  // Win32 answers SetWindowPos at once: what the window rectangle is after it is the
+  // answer, and the WM_MOVE that SetWindowPos sends is its echo.
+  const unsigned long long now = GetTickCount64();
+  state.echoes.Requested(b, now);
+  ++state.ownMoves;
+  SetWindowPos(reinterpret_cast<HWND>(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
+               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+  --state.ownMoves;
+  state.placed = WindowRect(window);
+  state.echoes.Reported(state.placed, now);
+}
 
 const wchar_t* FormWindowClass() {
   static const bool registered = [] {
