@@ -187,7 +187,7 @@ void FormWindow::HandleEvent(XEvent& e) {
     case ConfigureNotify: {
       const XConfigureEvent& c = e.xconfigure;
       const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
-      if (!echoes_.IsForeignMove(now)) break;
+      if (echoes_.Reported(now) != MoveEchoes::Report::ForeignMove) break;
       // Another client moved the window: the form follows (and may pin it to its axis),
       // then the window goes where the form's record says.
       requested_ = now;
@@ -202,8 +202,25 @@ void FormWindow::HandleEvent(XEvent& e) {
     case ButtonRelease:
       ButtonReleased(e.xbutton);
       break;
+    case EnterNotify:
+    case LeaveNotify: {
+      const XCrossingEvent& c = e.xcrossing;
+      if (c.detail == NotifyInferior) break;  // into or out of a child: still on the window
+      const Rect primary = backend_.Primary();
+      if (e.type == EnterNotify)
+        form_.NativePointerMoved(c.x_root - primary.Left, c.y_root - primary.Top);
+      else
+        form_.NativePointerLeft();
+      break;
+    }
     case MotionNotify:
-      if (!dragging_) break;
+      if (!dragging_) {
+        if ((e.xmotion.state & ButtonMasks) == 0) {
+          const Rect primary = backend_.Primary();
+          form_.NativePointerMoved(e.xmotion.x_root - primary.Left, e.xmotion.y_root - primary.Top);
+        }
+        break;
+      }
       // Only the latest position matters: the motions queued right behind it are skipped
       // (up to the next event of another kind, a release say).
       for (XEvent next; XEventsQueued(backend_.X().display(), QueuedAlready) > 0;) {
@@ -222,7 +239,9 @@ void FormWindow::HandleEvent(XEvent& e) {
 }
 
 void FormWindow::ButtonPressed(const XButtonEvent& e) {
-  if (!inputEnabled_ || e.button > Button3) return;
+  if (e.button > Button3) return;
+  form_.NativeButtonPressed();
+  if (!inputEnabled_) return;
   backend_.UserInput(e.time);
   if (mainForm_) backend_.ActivateByClick(e.time);
   const Rect primary = backend_.Primary();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/x11/move_echoes.h"
+#include "platform/move_echoes.h"
 
 namespace platform::x11 {
 
@@ -70,8 +70,8 @@ class FormWindow {
   bool inputEnabled_ = true;
   bool paintPending_ = true;
 
-  Rect requested_{};  // what X holds as far as we know, in X's coordinates
-  MoveEchoes echoes_;
+  Rect requested_{};   // what X holds as far as we know, in X's coordinates
+  MoveEchoes echoes_;  // in X's coordinates too
 
   bool dragging_ = false;
   int dragPointerX_ = 0, dragPointerY_ = 0;  // where the drag began, root coordinates

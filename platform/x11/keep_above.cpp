@@ -6,7 +6,9 @@
 
 namespace platform::x11 {
 
-void KeepAbove::AddOurs(Window w) { ours_.push_back(w); }
+void KeepAbove::AddOurs(Window w) {
+  if (!Ours(w)) ours_.push_back(w);
+}
 
 void KeepAbove::RemoveOurs(Window w) {
   std::erase(ours_, w);

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/program.h"
 #include "platform/x11/x11_backend.h"
-#include "ui/guideline_main.h"
 
 namespace {
 
@@ -39,12 +38,7 @@ int main(int argc, char** argv) {
   XSetIOErrorHandler(ConnectionLost);
   XSetErrorHandler(RequestFailed);
 
-  int status;
-  {
-    platform::x11::X11Backend backend(display);
-    platform::Attach(backend, std::vector<std::string>(argv + 1, argv + argc));
-    status = ui::GuidelineMain();
-    platform::Detach();
-  }
-  return status;
+  platform::x11::X11Backend backend(display);
+  return platform::ProgramMain(
+      backend, platform::CommandLine::Split(std::vector<std::string>(argv + 1, argv + argc)));
 }

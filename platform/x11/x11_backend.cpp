@@ -4,6 +4,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include "platform/application.h"
 
 #include "platform/x11/key_codes.h"
 #include "platform/x11/utf8_text.h"
@@ -34,9 +37,8 @@ X11Backend::X11Backend(Display* display)
   app_.OnHiddenChanged = [this](bool hidden) { ProgramHidden(hidden); };
 }
 
-X11Backend::~X11Backend() {
-  text_.clear();  // its fonts close on the connection, which goes after it
-}
+// The members go in reverse order: the windows and the fonts before the connection.
+X11Backend::~X11Backend() = default;
 
 FormWindow* X11Backend::Window(NativeHandle handle) const {
   for (const auto& w : windows_)
@@ -155,7 +157,28 @@ void X11Backend::SetApplicationTitle(std::string_view title) {
   app_.SetTitle(title_);
   // Every window of ours carries a name; the line's and the bubble's are the program's.
   for (const auto& w : windows_) w->SetName(title_);
+  hint_.SetName(title_);
   XFlush(x_.display());
+}
+
+void X11Backend::ShowHint(NativeHandle, std::string_view text, int x, int y) {
+  const Rect primary = monitor_.Get();
+  hint_.Show(text, primary.Left + x, primary.Top + y);
+  keepAbove_.AddOurs(hint_.id());
+  keepAbove_.Keep(hint_.id(), true);
+  XFlush(x_.display());
+}
+
+void X11Backend::HideHint() {
+  hint_.Hide();
+  keepAbove_.Keep(hint_.id(), false);
+  XFlush(x_.display());
+}
+
+std::uint64_t X11Backend::NowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 ScreenSize X11Backend::PrimaryScreenSize() {
@@ -180,6 +203,19 @@ void X11Backend::ReadCompositor() {
   if (compositing == compositing_) return;
   compositing_ = compositing;
   for (const auto& w : windows_) w->Invalidate();
+}
+
+// The program is active while the X focus is on a window of ours (the application window,
+// in practice); a keyboard grab (an open menu's) leaves the focus where it was.
+void X11Backend::FocusChanged() {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x_.display(), &focus, &revert);
+  bool active = focus != 0 && focus == app_.id();
+  for (const auto& w : windows_) active = active || (focus != 0 && focus == w->id());
+  if (active == active_) return;
+  active_ = active;
+  Application.NativeActivated(active);
 }
 
 void X11Backend::ProgramHidden(bool hidden) {
@@ -232,8 +268,13 @@ void X11Backend::Dispatch(XEvent& e) {
     WindowLost(e.xdestroywindow.window);
     return;
   }
+  if (e.type == FocusIn || e.type == FocusOut) FocusChanged();
   if (e.type == KeyPress && e.xkey.window == app_.id()) {
     KeyPressed(e.xkey);
+    return;
+  }
+  if (hint_.id() != 0 && e.xany.window == hint_.id()) {
+    hint_.HandleEvent(e);
     return;
   }
   if (app_.HandleEvent(e)) return;
@@ -246,6 +287,7 @@ void X11Backend::Dispatch(XEvent& e) {
 
 void X11Backend::AfterEvents() {
   for (const auto& w : windows_) w->PaintIfDue();
+  hint_.PaintIfDue();
   keepAbove_.Check();
 }
 
@@ -291,19 +333,23 @@ std::optional<std::string> X11Backend::InputQuery(std::string_view, std::string_
   return std::nullopt;
 }
 
-// The fonts open at the first label drawn (the bubble's first paint), after the line is
+// The fonts open at the first text drawn (the bubble's first paint), after the line is
 // mapped; one renderer per text height.
+TextRenderer& X11Backend::Text(int pixelHeight) {
+  std::unique_ptr<TextRenderer>& renderer = text_[pixelHeight];
+  if (!renderer)
+    renderer =
+        std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(), pixelHeight);
+  return *renderer;
+}
+
 void X11Backend::DrawLabels(Drawable target, int width, int height, const Form& form) {
   const FontResource& font = form.Resource().font;
   for (const Label* label : form.Labels()) {
     if (label->Caption().empty()) continue;
-    std::unique_ptr<TextRenderer>& renderer = text_[font.HeightPixels];
-    if (!renderer)
-      renderer = std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(),
-                                                font.HeightPixels);
-    renderer->DrawLabel(
-        target, width, height, label->Caption(), Resolve(font.FontColor),
-        {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
+    Text(font.HeightPixels)
+        .DrawLabel(target, width, height, label->Caption(), Resolve(font.FontColor),
+                   {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
   }
 }
 

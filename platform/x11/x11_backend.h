@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_user32.h"
 #include "platform/x11/application_window.h"
 #include "platform/x11/form_window.h"
+#include "platform/x11/hint_window.h"
 #include "platform/x11/keep_above.h"
 #include "platform/x11/primary_monitor.h"
 #include "platform/x11/system_colours.h"
@@ -41,8 +43,12 @@ class X11Backend final : public Backend {
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
 
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
+  void HideHint() override;
+
   ScreenSize PrimaryScreenSize() override;
 
+  std::uint64_t NowMs() override;
   void Run() override;
   void Quit() override;
   void ProcessMessages() override;
@@ -59,6 +65,7 @@ class X11Backend final : public Backend {
   RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
   bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
   bool DeleteObject(RegionHandle region) override;
+  bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
   // ---- for the windows ----
   const XConnection& X() const { return x_; }
@@ -68,6 +75,9 @@ class X11Backend final : public Backend {
   Rgb Resolve(const Color& c) const { return colours_.Resolve(c); }
   // Draws the form's labels onto `target` (the form's size).
   void DrawLabels(Drawable target, int width, int height, const Form& form);
+  // The text of that height; its fonts open at the first use.
+  TextRenderer& Text(int pixelHeight);
+  const std::string& Title() const { return title_; }
   // A press, release or key of the user's at `time`.
   void UserInput(Time time) { userTime_ = time; }
   // A click on the line: the program becomes the active one, with the click's time.
@@ -83,6 +93,7 @@ class X11Backend final : public Backend {
   void ProgramHidden(bool hidden);
   void WindowLost(::Window id);
   void ReadCompositor();
+  void FocusChanged();
 
   XConnection x_;
   PrimaryMonitor monitor_;
@@ -94,9 +105,11 @@ class X11Backend final : public Backend {
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped
   std::string title_;
   std::map<int, std::unique_ptr<TextRenderer>> text_;  // by text height, opened on first use
+  HintWindow hint_{*this};
+  EmulatedUser32 user32_;
   std::map<RegionHandle, std::vector<XRectangle>> regions_;
   RegionHandle nextRegion_ = 1;
-  int user32Loads_ = 0;
+  bool active_ = false;  // the X focus is on a window of ours
   int fixesEventBase_ = -1;
   bool compositing_ = false;
   bool running_ = false;

@@ -34,6 +34,7 @@ const char* const AtomNames[] = {
     "_NET_WM_STATE_SKIP_PAGER",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
     "_NET_WM_USER_TIME",
     "_NET_ACTIVE_WINDOW",
     "_NET_WM_CM_S0",
