@@ -342,20 +342,31 @@ void FormWindow::PaintLayered(int width, int height) {
     const std::uint32_t rgbMask = static_cast<std::uint32_t>(x.RgbMask());
     const std::uint32_t key =
         colorKey_ ? static_cast<std::uint32_t>(x.Pixel(*colorKey_)) & rgbMask : 0;
+    // A pixel as a compositor blends it: premultiplied at alpha_. Most pixels are the
+    // background's, so the last one's answer is kept.
+    std::uint32_t lastIn = 0, lastOut = 0;
+    const auto premultiplied = [&](std::uint32_t pixel) {
+      if (pixel != lastIn) {
+        lastIn = pixel;
+        lastOut = static_cast<std::uint32_t>(x.Pixel(x.ColourOf(pixel), alpha_));
+      }
+      return lastOut;
+    };
     for (int row = 0; row < height; ++row) {
       auto* pixels = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
-      for (int col = 0; col < width;) {
-        if (colorKey_ && (pixels[col] & rgbMask) == key) {
-          const int start = col;
-          for (; col < width && (pixels[col] & rgbMask) == key; ++col) pixels[col] = 0;
-          keyed_.push_back({static_cast<short>(start), static_cast<short>(row),
-                            static_cast<unsigned short>(col - start), 1});
+      for (int col = 0; colorKey_ && col < width;) {
+        if ((pixels[col] & rgbMask) != key) {
+          ++col;
           continue;
         }
-        if (blend)
-          pixels[col] = static_cast<std::uint32_t>(x.Pixel(x.ColourOf(pixels[col]), alpha_));
-        ++col;
+        const int start = col;
+        for (; col < width && (pixels[col] & rgbMask) == key; ++col) pixels[col] = 0;
+        keyed_.push_back({static_cast<short>(start), static_cast<short>(row),
+                          static_cast<unsigned short>(col - start), 1});
       }
+      if (blend)
+        for (int col = 0; col < width; ++col)
+          if (pixels[col] != 0) pixels[col] = premultiplied(pixels[col]);  // 0: keyed
     }
   }
   XPutImage(d, window_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(width),
