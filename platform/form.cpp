@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/backend.h"
@@ -9,7 +10,8 @@
 
 namespace platform {
 
-Label::Label(Form& parent, const LabelResource& resource) : parent_(parent), resource_(resource) {
+Label::Label(Form& parent, LabelResource resource)
+    : parent_(parent), resource_(std::move(resource)) {
   parent_.labels_.push_back(this);
 }
 

@@ -66,7 +66,7 @@ struct LabelResource {
 
 class Label {
  public:
-  Label(Form& parent, const LabelResource& resource);
+  Label(Form& parent, LabelResource resource);
   // Replaces the shown text and repaints. "\r" (with or without "\n") breaks the line,
   // tabs are expanded, "&" is drawn as "&".
   void SetCaption(std::string caption);

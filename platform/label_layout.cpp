@@ -57,9 +57,8 @@ void Wrap(std::string_view text, int width, const LinePen& pen, std::vector<std:
     const std::string_view word = text.substr(wordStart, end - wordStart);
     std::string candidate = line;
     candidate.append(text.substr(at, end - at));
-    if (word.empty()) {  // trailing blanks of the caption's line stay on it
-      line = std::move(candidate);
-    } else if (pen.Width(candidate) <= width) {
+    // Trailing blanks of the caption's line stay on it.
+    if (word.empty() || pen.Width(candidate) <= width) {
       line = std::move(candidate);
     } else {
       out.push_back(std::move(line));

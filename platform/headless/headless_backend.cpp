@@ -256,7 +256,7 @@ std::vector<std::string> HeadlessBackend::Problems() const {
     all.push_back("user32.dll is still loaded " + std::to_string(user32_.References()) +
                   " time(s)");
   if (user32_.CallsAfterFree() > 0)
-    all.push_back("SetLayeredWindowAttributes called after FreeLibrary");
+    all.emplace_back("SetLayeredWindowAttributes called after FreeLibrary");
   if (!answers_.empty())
     all.push_back(std::to_string(answers_.size()) + " scripted prompt answer(s) unused");
   if (!menuChoices_.empty())

@@ -12,6 +12,7 @@ namespace {
 
 std::vector<MenuEntry> Snapshot(const std::vector<MenuItem*>& items) {
   std::vector<MenuEntry> entries;
+  entries.reserve(items.size());
   for (const MenuItem* item : items) entries.push_back({item->Caption, Snapshot(item->Items)});
   return entries;
 }

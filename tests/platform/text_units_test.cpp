@@ -53,11 +53,11 @@ TEST(CutToUtf16Units, CountsUtf16UnitsAndNeverSplitsACharacter) {
 TEST(CutToUtf16Units, CutsAPromptAnswerAt255Units) {
   std::string cyrillic;
   for (int i = 0; i < 300; ++i) cyrillic += "Ж";
-  EXPECT_EQ(CutToUtf16Units(cyrillic, 255), cyrillic.substr(0, 255 * 2));
+  EXPECT_EQ(CutToUtf16Units(cyrillic, 255), cyrillic.substr(0, std::size_t{255} * 2));
 
   std::string emoji;
   for (int i = 0; i < 200; ++i) emoji += "😀";
-  EXPECT_EQ(CutToUtf16Units(emoji, 255), emoji.substr(0, 127 * 4));
+  EXPECT_EQ(CutToUtf16Units(emoji, 255), emoji.substr(0, std::size_t{127} * 4));
 }
 
 }  // namespace
