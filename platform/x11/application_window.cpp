@@ -38,13 +38,13 @@ ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
   XFree(size);
   XFree(hints);
   Atom protocols[] = {x_.atom(A::WM_DELETE_WINDOW), x_.atom(A::WM_TAKE_FOCUS),
-                      x_.atom(A::_NET_WM_PING)};
+                      x_.atom(A::NET_WM_PING)};
   XSetWMProtocols(d, window_, protocols, 3);
   x_.SetIdentity(window_);
-  x_.SetAtoms(window_, A::_NET_WM_WINDOW_TYPE, {A::_NET_WM_WINDOW_TYPE_NORMAL});
+  x_.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_NORMAL});
   // No decorations: a frame would show round the invisible window.
   const long motif[5] = {2 /* decorations field */, 0, 0, 0, 0};
-  XChangeProperty(d, window_, x_.atom(A::_MOTIF_WM_HINTS), x_.atom(A::_MOTIF_WM_HINTS), 32,
+  XChangeProperty(d, window_, x_.atom(A::MOTIF_WM_HINTS), x_.atom(A::MOTIF_WM_HINTS), 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
   SetTitle("");
 }
@@ -86,7 +86,7 @@ void ApplicationWindow::Activate(Time time) {
   if (window_ == 0) return;
   if (time != CurrentTime) {
     const long user = static_cast<long>(time);
-    XChangeProperty(x_.display(), window_, x_.atom(A::_NET_WM_USER_TIME), XA_CARDINAL, 32,
+    XChangeProperty(x_.display(), window_, x_.atom(A::NET_WM_USER_TIME), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&user), 1);
   }
   // X refuses the focus to a window that is not viewable yet; it gets it at its MapNotify.
@@ -98,7 +98,7 @@ void ApplicationWindow::Activate(Time time) {
 void ApplicationWindow::FocusNow(Time time) {
   XSetInputFocus(x_.display(), window_, RevertToParent, time);
   // Source 1, a normal application, with the user's time: mutter and kwin honour it.
-  x_.SendToRoot(window_, A::_NET_ACTIVE_WINDOW, 1, static_cast<long>(time), 0);
+  x_.SendToRoot(window_, A::NET_ACTIVE_WINDOW, 1, static_cast<long>(time), 0);
 }
 
 bool ApplicationWindow::HandleEvent(const XEvent& e) {
@@ -108,15 +108,15 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       viewable_ = true;
       // On every workspace, asked after mapping: xfwm4 ignores _NET_WM_DESKTOP = all (and
       // then withholds the focus on another workspace), openbox knows no sticky state.
-      x_.ChangeState(window_, true, A::_NET_WM_STATE_STICKY);
-      x_.SendToRoot(window_, A::_NET_WM_DESKTOP, 0xFFFFFFFFl, 1);
+      x_.ChangeState(window_, true, A::NET_WM_STATE_STICKY);
+      x_.SendToRoot(window_, A::NET_WM_DESKTOP, 0xFFFFFFFFl, 1);
       if (focusWanted_) Activate(focusTime_);
       break;
     case UnmapNotify:
       viewable_ = false;
       break;
     case PropertyNotify:
-      if (e.xproperty.atom == x_.atom(A::_NET_WM_STATE)) StateChanged();
+      if (e.xproperty.atom == x_.atom(A::NET_WM_STATE)) StateChanged();
       break;
     case ClientMessage: {
       const XClientMessageEvent& m = e.xclient;
@@ -126,7 +126,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
         XSetInputFocus(x_.display(), window_, RevertToParent, static_cast<Time>(m.data.l[1]));
       } else if (protocol == x_.atom(A::WM_DELETE_WINDOW)) {
         if (OnCloseRequested) OnCloseRequested();
-      } else if (protocol == x_.atom(A::_NET_WM_PING)) {
+      } else if (protocol == x_.atom(A::NET_WM_PING)) {
         XEvent reply = e;
         reply.xclient.window = x_.root();
         XSendEvent(x_.display(), x_.root(), False,
@@ -148,23 +148,22 @@ void ApplicationWindow::StateChanged() {
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(x_.display(), window_, x_.atom(A::_NET_WM_STATE), 0, 64, False, XA_ATOM,
+  if (XGetWindowProperty(x_.display(), window_, x_.atom(A::NET_WM_STATE), 0, 64, False, XA_ATOM,
                          &type, &format, &count, &after, &data) != Success)
     return;
   bool hidden = false, fullscreen = false, maxVert = false, maxHorz = false;
   const auto* atoms = reinterpret_cast<const long*>(data);
   for (unsigned long i = 0; i < count && format == 32; ++i) {
     const auto a = static_cast<Atom>(atoms[i]);
-    hidden = hidden || a == x_.atom(A::_NET_WM_STATE_HIDDEN);
-    fullscreen = fullscreen || a == x_.atom(A::_NET_WM_STATE_FULLSCREEN);
-    maxVert = maxVert || a == x_.atom(A::_NET_WM_STATE_MAXIMIZED_VERT);
-    maxHorz = maxHorz || a == x_.atom(A::_NET_WM_STATE_MAXIMIZED_HORZ);
+    hidden = hidden || a == x_.atom(A::NET_WM_STATE_HIDDEN);
+    fullscreen = fullscreen || a == x_.atom(A::NET_WM_STATE_FULLSCREEN);
+    maxVert = maxVert || a == x_.atom(A::NET_WM_STATE_MAXIMIZED_VERT);
+    maxHorz = maxHorz || a == x_.atom(A::NET_WM_STATE_MAXIMIZED_HORZ);
   }
   if (data != nullptr) XFree(data);
-  if (fullscreen) x_.ChangeState(window_, false, A::_NET_WM_STATE_FULLSCREEN);
+  if (fullscreen) x_.ChangeState(window_, false, A::NET_WM_STATE_FULLSCREEN);
   if (maxVert || maxHorz)
-    x_.ChangeState(window_, false, A::_NET_WM_STATE_MAXIMIZED_VERT,
-                   A::_NET_WM_STATE_MAXIMIZED_HORZ);
+    x_.ChangeState(window_, false, A::NET_WM_STATE_MAXIMIZED_VERT, A::NET_WM_STATE_MAXIMIZED_HORZ);
   if (hidden != hidden_) {
     hidden_ = hidden;
     if (OnHiddenChanged) OnHiddenChanged(hidden);

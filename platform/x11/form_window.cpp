@@ -131,13 +131,13 @@ void FormWindow::SetTopmost(bool topmost) {
   topmost_ = topmost;
   if (window_ == 0) return;
   if (topmost)
-    backend_.X().SetAtoms(window_, A::_NET_WM_STATE,
-                          {A::_NET_WM_STATE_ABOVE, A::_NET_WM_STATE_STICKY,
-                           A::_NET_WM_STATE_SKIP_TASKBAR, A::_NET_WM_STATE_SKIP_PAGER});
+    backend_.X().SetAtoms(window_, A::NET_WM_STATE,
+                          {A::NET_WM_STATE_ABOVE, A::NET_WM_STATE_STICKY,
+                           A::NET_WM_STATE_SKIP_TASKBAR, A::NET_WM_STATE_SKIP_PAGER});
   else
     backend_.X().SetAtoms(
-        window_, A::_NET_WM_STATE,
-        {A::_NET_WM_STATE_STICKY, A::_NET_WM_STATE_SKIP_TASKBAR, A::_NET_WM_STATE_SKIP_PAGER});
+        window_, A::NET_WM_STATE,
+        {A::NET_WM_STATE_STICKY, A::NET_WM_STATE_SKIP_TASKBAR, A::NET_WM_STATE_SKIP_PAGER});
 }
 
 void FormWindow::Raise() {
@@ -339,7 +339,7 @@ void FormWindow::PaintLayered(int width, int height) {
       (std::endian::native == std::endian::little) == (image->byte_order == LSBFirst);
   keyed_.clear();
   if (image->bits_per_pixel == 32 && hostOrder) {
-    const std::uint32_t rgbMask = static_cast<std::uint32_t>(x.RgbMask());
+    const auto rgbMask = static_cast<std::uint32_t>(x.RgbMask());
     const std::uint32_t key =
         colorKey_ ? static_cast<std::uint32_t>(x.Pixel(*colorKey_)) & rgbMask : 0;
     // A pixel as a compositor blends it: premultiplied at alpha_. Most pixels are the
@@ -353,7 +353,8 @@ void FormWindow::PaintLayered(int width, int height) {
       return lastOut;
     };
     for (int row = 0; row < height; ++row) {
-      auto* pixels = reinterpret_cast<std::uint32_t*>(image->data + row * image->bytes_per_line);
+      auto* pixels = reinterpret_cast<std::uint32_t*>(
+          image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line);
       for (int col = 0; colorKey_ && col < width;) {
         if ((pixels[col] & rgbMask) != key) {
           ++col;

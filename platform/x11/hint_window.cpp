@@ -35,7 +35,7 @@ void HintWindow::Create() {
       CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   gc_ = XCreateGC(x.display(), window_, 0, nullptr);
   x.SetIdentity(window_);
-  x.SetAtoms(window_, A::_NET_WM_WINDOW_TYPE, {A::_NET_WM_WINDOW_TYPE_TOOLTIP});
+  x.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_TOOLTIP});
   // The pointer goes through it to the window below, as through a system tooltip.
   XShapeCombineRectangles(x.display(), window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   SetName(backend_.Title());

@@ -21,7 +21,7 @@ X11Backend::X11Backend(Display* display)
   int errorBase = 0;
   if (XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) {
     // A compositor starting or stopping changes how the bubble's pixels are drawn.
-    XFixesSelectSelectionInput(display, x_.root(), x_.atom(A::_NET_WM_CM_S0),
+    XFixesSelectSelectionInput(display, x_.root(), x_.atom(A::NET_WM_CM_S0),
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
@@ -199,7 +199,7 @@ void X11Backend::KeyPressed(XKeyEvent& event) {
 // ---- events ----
 
 void X11Backend::ReadCompositor() {
-  const bool compositing = XGetSelectionOwner(x_.display(), x_.atom(A::_NET_WM_CM_S0)) != 0;
+  const bool compositing = XGetSelectionOwner(x_.display(), x_.atom(A::NET_WM_CM_S0)) != 0;
   if (compositing == compositing_) return;
   compositing_ = compositing;
   for (const auto& w : windows_) w->Invalidate();

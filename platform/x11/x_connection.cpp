@@ -86,14 +86,14 @@ Rgb XConnection::ColourOf(unsigned long pixel) const {
 void XConnection::SetName(Window w, std::string_view utf8) const {
   const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
   const int length = static_cast<int>(utf8.size());
-  XChangeProperty(display_, w, atom(A::_NET_WM_NAME), atom(A::UTF8_STRING), 8, PropModeReplace,
-                  data, length);
+  XChangeProperty(display_, w, atom(A::NET_WM_NAME), atom(A::UTF8_STRING), 8, PropModeReplace, data,
+                  length);
   XChangeProperty(display_, w, XA_WM_NAME, atom(A::UTF8_STRING), 8, PropModeReplace, data, length);
 }
 
 void XConnection::SetIdentity(Window w) const {
   const long pid = getpid();
-  XChangeProperty(display_, w, atom(A::_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display_, w, atom(A::NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) == 0)
@@ -128,7 +128,7 @@ void XConnection::SendToRoot(Window w, A type, long d0, long d1, long d2, long d
 
 void XConnection::ChangeState(Window w, bool add, A state, A state2) const {
   // Source indication 1: a normal application.
-  SendToRoot(w, A::_NET_WM_STATE, add ? 1 : 0, static_cast<long>(atom(state)),
+  SendToRoot(w, A::NET_WM_STATE, add ? 1 : 0, static_cast<long>(atom(state)),
              state2 == A::Count ? 0 : static_cast<long>(atom(state2)), 1);
 }
 
