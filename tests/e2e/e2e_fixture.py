@@ -473,11 +473,20 @@ class Program:
 
     def windows(self, with_off_screen=False):
         """The program's viewable windows, and with_off_screen those that are unmapped
-        because they lie wholly off the screen."""
-        pid = BACKEND.window_pid(self.proc)
+        because they lie wholly off the screen; those of its helper processes (the X11
+        program's menu and prompts) count as its own."""
+        pids = self._pids()
         return [w for w in self.screen.client_windows()
-                if self.screen.pid_of(w) == pid and
+                if self.screen.pid_of(w) in pids and
                 (self.screen.viewable(w) or with_off_screen and self.screen.off_screen(w))]
+
+    def _pids(self):
+        pid = BACKEND.window_pid(self.proc)
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                return {pid, *(int(child) for child in f.read().split())}
+        except OSError:  # it has ended
+            return {pid}
 
     def visible_windows(self):
         """The program's viewable windows but an invisible application window."""
