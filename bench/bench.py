@@ -16,7 +16,7 @@ import measure
 import procstat
 from measure import NotTaken, Program
 from xsession import XSession
-from xwatch import LINE, Watcher
+from xwatch import BUBBLE, LINE, Watcher
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -31,6 +31,8 @@ ROWS = [
     ("latency", "arrow key -> ConfigureNotify at the new place (median of presses)", "ms", 1000),
     ("drag", "CPU time per 1,000 drag motions", "ms", 1000),
     ("many", "20 lines started at once: exec -> all mapped", "ms", 1000),
+    ("menu first", "right click -> first menu mapped", "ms", 1000),
+    ("menu later", "right click -> later menus mapped (median of 4)", "ms", 1000),
 ]
 
 
@@ -64,7 +66,7 @@ def measure_one(args, watcher, session, program, figures, log):
         for key in ("map", "bubble"):
             record(figures, program, key, times[key])
         if isinstance(times["map"], NotTaken):
-            for key in ("rss", "private", "latency", "drag"):
+            for key in ("rss", "private", "latency", "drag", "menu first", "menu later"):
                 record(figures, program, key, times["map"])
             return
         watcher.drain(measure.SETTLE)
@@ -76,6 +78,15 @@ def measure_one(args, watcher, session, program, figures, log):
         line = watcher.window(proc.pid, LINE)
         held = measure.ensure_focus(watcher, line, proc.pid)
         record(figures, program, "focus held", held)
+        if program.has_bubble:
+            try:
+                menus = measure.menu_latency(watcher, proc.pid,
+                                             watcher.window(proc.pid, BUBBLE), 5)
+                record(figures, program, "menu first", menus[0])
+                record(figures, program, "menu later", statistics.median(menus[1:]))
+            except NotTaken as why:
+                record(figures, program, "menu first", why)
+                record(figures, program, "menu later", why)
         for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
                          ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
                                                             args.motions))):
