@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/x11/dialog_process.h"
 #include "platform/x11/key_codes.h"
 #include "platform/x11/x11_backend.h"
 
@@ -52,6 +53,13 @@ MouseButton ButtonOf(unsigned button) {
   if (button == Button3) return MouseButton::mbRight;
   if (button == Button2) return MouseButton::mbMiddle;
   return MouseButton::mbLeft;
+}
+
+bool HasPopupMenu(const Form& form) {
+  if (form.popupMenu != nullptr) return true;
+  for (const Label* label : form.Labels())
+    if (label->popupMenu != nullptr) return true;
+  return false;
 }
 
 constexpr unsigned ButtonMasks = Button1Mask | Button2Mask | Button3Mask;
@@ -241,6 +249,8 @@ void FormWindow::HandleEvent(XEvent& e) {
 void FormWindow::ButtonPressed(const XButtonEvent& e) {
   if (e.button > Button3) return;
   form_.NativeButtonPressed();
+  // The menu opens on the release: the helper that shows it starts now, in parallel.
+  if (e.button == Button3 && inputEnabled_ && HasPopupMenu(form_)) PrepareDialogProcess();
   if (!inputEnabled_) return;
   backend_.UserInput(e.time);
   if (mainForm_) backend_.ActivateByClick(e.time);

@@ -325,12 +325,45 @@ void X11Backend::StartTimer(Timer& timer, int intervalMs) { timers_.Start(timer,
 void X11Backend::StopTimer(Timer& timer) { timers_.Stop(timer); }
 
 // ---- menus and prompts ----
+// Both are Qt widgets in the helper process guideline-dialogs (dialog_process.h), so Qt
+// never loads into the line's process. While one is open our own events are served, so
+// the windows repaint and a lost connection or a destroyed window still ends the program.
 
-MenuItem* X11Backend::TrackPopupMenu(const PopupMenu&, int, int) { return nullptr; }
+namespace {
 
-std::optional<std::string> X11Backend::InputQuery(std::string_view, std::string_view,
-                                                  std::string_view, std::size_t) {
-  return std::nullopt;
+void Flatten(const std::vector<MenuItem*>& items, int depth, std::vector<MenuEntry>& entries,
+             std::vector<MenuItem*>& chosen) {
+  for (MenuItem* item : items) {
+    entries.push_back({item->Caption, depth});
+    chosen.push_back(item);
+    Flatten(item->Items, depth + 1, entries, chosen);
+  }
+}
+
+}  // namespace
+
+DialogContext X11Backend::DialogNow() {
+  XFlush(x_.display());
+  return {app_.id(), userTime_, ConnectionNumber(x_.display()), [this] {
+            DispatchPending();
+            return running_;
+          }};
+}
+
+MenuItem* X11Backend::TrackPopupMenu(const PopupMenu& menu, int x, int y) {
+  std::vector<MenuEntry> entries;
+  std::vector<MenuItem*> items;
+  Flatten(menu.Items, 0, entries, items);
+  const Rect primary = monitor_.Get();
+  const int chosen = PopupMenuProcess(entries, primary.Left + x, primary.Top + y, DialogNow());
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return nullptr;
+  MenuItem* item = items[static_cast<std::size_t>(chosen)];
+  return item->IsSeparator() || !item->Items.empty() ? nullptr : item;
+}
+
+std::optional<std::string> X11Backend::InputQuery(std::string_view caption, std::string_view prompt,
+                                                  std::string_view value, std::size_t maxLength) {
+  return InputQueryProcess(caption, prompt, value, maxLength, DialogNow());
 }
 
 // The fonts open at the first text drawn (the bubble's first paint), after the line is

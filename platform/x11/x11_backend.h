@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/emulated_user32.h"
 #include "platform/x11/application_window.h"
+#include "platform/x11/dialog_process.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/hint_window.h"
 #include "platform/x11/keep_above.h"
@@ -93,6 +94,7 @@ class X11Backend final : public Backend {
   void ProgramHidden(bool hidden);
   void WindowLost(::Window id);
   void ReadCompositor();
+  DialogContext DialogNow();
   void FocusChanged();
 
   XConnection x_;
