@@ -33,6 +33,7 @@ ROWS = [
     ("many", "20 lines started at once: exec -> all mapped", "ms", 1000),
     ("menu first", "right click -> first menu mapped", "ms", 1000),
     ("menu later", "right click -> later menus mapped (median of 4)", "ms", 1000),
+    ("private after menus", "memory of one line: private, after its five menus", "MiB", 1),
 ]
 
 
@@ -66,7 +67,8 @@ def measure_one(args, watcher, session, program, figures, log):
         for key in ("map", "bubble"):
             record(figures, program, key, times[key])
         if isinstance(times["map"], NotTaken):
-            for key in ("rss", "private", "latency", "drag", "menu first", "menu later"):
+            for key in ("rss", "private", "latency", "drag", "menu first", "menu later",
+                        "private after menus"):
                 record(figures, program, key, times["map"])
             return
         watcher.drain(measure.SETTLE)
@@ -84,9 +86,11 @@ def measure_one(args, watcher, session, program, figures, log):
                                              watcher.window(proc.pid, BUBBLE), 5)
                 record(figures, program, "menu first", menus[0])
                 record(figures, program, "menu later", statistics.median(menus[1:]))
+                record(figures, program, "private after menus",
+                       measure.memory(proc.pid)["private"])
             except NotTaken as why:
-                record(figures, program, "menu first", why)
-                record(figures, program, "menu later", why)
+                for key in ("menu first", "menu later", "private after menus"):
+                    record(figures, program, key, why)
         for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
                          ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
                                                             args.motions))):
