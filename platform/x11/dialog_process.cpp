@@ -3,7 +3,6 @@
 #include "platform/x11/dialog_process.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +38,7 @@ std::string HelperPath() {
   if (n <= 0) return HelperName;
   std::string dir(self, static_cast<std::size_t>(n));
   dir.erase(dir.rfind('/') + 1);
-  const std::string beside = dir + HelperName;
+  std::string beside = dir + HelperName;
   if (access(beside.c_str(), X_OK) == 0) return beside;
   return dir + "../libexec/guideline/" + HelperName;
 }

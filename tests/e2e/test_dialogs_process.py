@@ -203,11 +203,12 @@ class DialogCases:
         self.screen.click(sx + sw // 2, sy + sh * 5 // 6, 1)
         self.assertEqual(driver.answer()[0], f"menu {MENU_END}")
 
-        # Dismissed.
+        # Dismissed. The driver ends after its last use, and its helper with it, so the
+        # helper is looked at while the menu is open.
         self.open_menu(driver)
+        self.assertEqual(driver.helpers(), helper)
         self.screen.key("Escape")
         self.assertEqual(driver.answer()[0], "menu -1")
-        self.assertEqual(driver.helpers(), helper)
         self.assertQuietAndClean(driver)
 
     def test_a_caller_that_gives_up_kills_the_helper_and_the_next_use_starts_afresh(self):
