@@ -1,5 +1,6 @@
-"""Measures guideline against the floor program, side by side and interleaved, under a
-private Xvfb with openbox, and prints medians with min-max over the runs and the ratio.
+"""Measures guideline (the Linux program on each backend that is built: x11 and qt) against
+the floor program, side by side and interleaved, under a private Xvfb with openbox, and
+prints medians with min-max over the runs and each one's ratio to the floor.
 
 Run it through bench/run, which builds both programs first.
 """
@@ -15,7 +16,7 @@ import measure
 import procstat
 from measure import NotTaken, Program
 from xsession import XSession
-from xwatch import LINE, Watcher
+from xwatch import BUBBLE, LINE, Watcher
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -30,12 +31,18 @@ ROWS = [
     ("latency", "arrow key -> ConfigureNotify at the new place (median of presses)", "ms", 1000),
     ("drag", "CPU time per 1,000 drag motions", "ms", 1000),
     ("many", "20 lines started at once: exec -> all mapped", "ms", 1000),
+    ("menu first", "right click -> first menu mapped", "ms", 1000),
+    ("menu later", "right click -> later menus mapped (median of 4)", "ms", 1000),
+    ("private after menus", "memory of one line: private, after its five menus", "MiB", 1),
 ]
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
+    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"),
+                   help="the Linux program on Qt")
+    p.add_argument("--x11", default=os.path.join(ROOT, "build/x11/guideline"),
+                   help="the Linux program on the X11 backend")
     p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--screen", default="1280x1024")
@@ -60,18 +67,30 @@ def measure_one(args, watcher, session, program, figures, log):
         for key in ("map", "bubble"):
             record(figures, program, key, times[key])
         if isinstance(times["map"], NotTaken):
-            for key in ("rss", "private", "latency", "drag"):
+            for key in ("rss", "private", "latency", "drag", "menu first", "menu later",
+                        "private after menus"):
                 record(figures, program, key, times["map"])
             return
         watcher.drain(measure.SETTLE)
         mem = measure.memory(proc.pid)
         record(figures, program, "rss", mem["rss"])
         record(figures, program, "private", mem["private"])
-        if program.name == "guideline":
+        if program.name == "qt":
             record(figures, program, "qt others", procstat.processes_mapping("libQt6Core") - 1)
         line = watcher.window(proc.pid, LINE)
-        held = measure.ensure_focus(watcher, line)
+        held = measure.ensure_focus(watcher, line, proc.pid)
         record(figures, program, "focus held", held)
+        if program.has_bubble:
+            try:
+                menus = measure.menu_latency(watcher, proc.pid,
+                                             watcher.window(proc.pid, BUBBLE), 5)
+                record(figures, program, "menu first", menus[0])
+                record(figures, program, "menu later", statistics.median(menus[1:]))
+                record(figures, program, "private after menus",
+                       measure.memory(proc.pid)["private"])
+            except NotTaken as why:
+                for key in ("menu first", "menu later", "private after menus"):
+                    record(figures, program, key, why)
         for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
                          ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
                                                             args.motions))):
@@ -153,24 +172,28 @@ def machine():
 
 
 def report(args, figures, programs, others):
-    gl, fl = programs
+    fl, *measured = programs
     rows = []
     for key, label, unit, scale in ROWS:
-        a = summary(figures.get((gl.name, key), []), scale)
         b = summary(figures.get((fl.name, key), []), scale)
         title = f"{label} ({unit})" if unit else label
-        rows.append((title, fmt(*a[:2], args.runs, a[2]), fmt(*b[:2], args.runs, b[2]),
-                     ratio(a[0], b[0])))
-    header = ("measure", "guideline", "floor", "ratio")
+        row = [title, fmt(*b[:2], args.runs, b[2])]
+        for gl in measured:
+            a = summary(figures.get((gl.name, key), []), scale)
+            row += [fmt(*a[:2], args.runs, a[2]), ratio(a[0], b[0])]
+        rows.append(tuple(row))
+    header = ("measure", "floor") + tuple(
+        c for gl in measured for c in (f"guideline ({gl.name})", "ratio"))
     print()
     print(f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
           "interleaved; median (min-max)")
-    print("other processes mapping Qt when one line's memory was read: "
+    print("other processes mapping Qt when the Qt line's memory was read: "
           f"{others} (their Qt pages count as shared, not private)")
-    held = figures.get((gl.name, "focus held"), [])
-    if held:
-        print(f"guideline held the keyboard focus by itself after start-up in "
-              f"{sum(held)} of {len(held)} runs")
+    for gl in measured:
+        held = figures.get((gl.name, "focus held"), [])
+        if held:
+            print(f"guideline ({gl.name}) held the keyboard focus by itself after start-up in "
+                  f"{sum(held)} of {len(held)} runs")
     if args.markdown:
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
@@ -185,20 +208,26 @@ def report(args, figures, programs, others):
 def main():
     args = parse_args()
     width, height = (int(v) for v in args.screen.split("x"))
-    guideline = Program("guideline", args.program, has_bubble=True)
     floor = Program("floor", args.floor, has_bubble=False)
+    programs = [Program("x11", args.x11, has_bubble=True),
+                Program("qt", args.program, has_bubble=True)]
     if not os.access(args.floor, os.X_OK):
         sys.exit(f"no floor program at {args.floor}; run bench/run")
     figures = {}
-    if not os.access(args.program, os.X_OK):
-        print(f"no program at {args.program}: its figures cannot be taken", file=sys.stderr)
-        guideline.path = None
+    for program in programs:
+        if not os.access(program.path, os.X_OK):
+            print(f"no program at {program.path}: its figures cannot be taken", file=sys.stderr)
+            figures.update({(program.name, key): [NotTaken(f"no program at {program.path}")]
+                            for key, *_ in ROWS})
+            program.path = None
     with open(args.log, "w") as log, XSession(width, height) as session:
         watcher = Watcher(session.name)
         try:
             for run in range(args.runs):
-                # Alternate which goes first, so that neither always starts on a warm cache.
-                order = [guideline, floor] if run % 2 == 0 else [floor, guideline]
+                # Rotate which goes first, so that none always starts on a warm cache.
+                everyone = [floor] + programs
+                shift = run % len(everyone)
+                order = everyone[shift:] + everyone[:shift]
                 order = [p for p in order if p.path]
                 started = time.perf_counter()
                 for program in order:
@@ -210,11 +239,8 @@ def main():
                       file=sys.stderr)
         finally:
             watcher.close()
-    if not guideline.path:
-        for key, *_ in ROWS:
-            figures[(guideline.name, key)] = [NotTaken(f"no program at {args.program}")]
-    others = sorted(figures.get((guideline.name, "qt others"), []))
-    report(args, figures, [guideline, floor], others or "-")
+    others = sorted(figures.get(("qt", "qt others"), []))
+    report(args, figures, [floor] + programs, others or "-")
 
 
 if __name__ == "__main__":

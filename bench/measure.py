@@ -75,9 +75,11 @@ def memory(pid):
     return {"rss": kib["rss"] / 1024, "private": kib["private"] / 1024}
 
 
-def ensure_focus(watcher, line):
-    """Whether the line held the keyboard focus by itself; gives it the focus if not."""
-    if watcher.focus() == line:
+def ensure_focus(watcher, line, pid):
+    """Whether the line held the keyboard focus by itself (it, or a window of its process
+    that hands it the keys: the X11 backend's application window); gives it the focus if
+    not."""
+    if watcher.focus() == line or watcher.pid_of(watcher.focus()) == pid:
         return True
     line.set_input_focus(X.RevertToParent, X.CurrentTime)
     watcher.d.sync()
@@ -154,6 +156,47 @@ def drag_cost(watcher, pid, line, motions):
     if not moved:
         raise NotTaken("the drag did not move the line")
     return spent * 1000 / motions
+
+
+def _family(pid):
+    """The process and its children (the X11 program shows its menu from a helper)."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return {pid, *(int(c) for c in f.read().split())}
+    except OSError:
+        return {pid}
+
+
+def menu_latency(watcher, pid, bubble, opens):
+    """Seconds from the release of a right click on the bubble to the MapNotify of the
+    menu's window, for each of `opens` menus (Escape closes each)."""
+    x, y = watcher.root_position(bubble)
+    escape = watcher.keycode(XK.string_to_keysym("Escape"))
+    samples = []
+    for i in range(opens):
+        watcher.move_pointer(x + 35, y + 30)
+        watcher.button(True, 3)
+        watcher.d.sync()
+        watcher.drain(0.05)
+        t0 = time.perf_counter()
+        watcher.button(False, 3)
+        watcher.d.flush()
+        deadline = t0 + 10.0
+        shown = None
+        while shown is None:
+            got = watcher.next_event(deadline)
+            if got is None:
+                raise NotTaken(f"menu {i + 1} was not shown within 10 s")
+            event, stamp = got
+            if event.type == X.MapNotify and event.window != bubble and \
+                    watcher.pid_of(event.window) in _family(pid):
+                shown = stamp
+        samples.append(shown - t0)
+        watcher.press_key(escape)
+        watcher.move_pointer(watcher.width - 1, watcher.height - 1)
+        watcher.d.sync()
+        watcher.drain(0.3)
+    return samples
 
 
 def idle_switches(procs, seconds):

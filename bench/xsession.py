@@ -15,7 +15,7 @@ class XSession:
     def __init__(self, width, height):
         self.width = width
         self.height = height
-        self.name = None  # the display the server chose, once it runs
+        self.name = None  # the display the server chose, once started
         self.server = None
         self.wm = None
         self.runtime_dir = None
@@ -34,15 +34,14 @@ class XSession:
              "-nolisten", "tcp", "-noreset", "-displayfd", str(write_end)],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        # Xvfb takes the first free display number and writes it once it accepts
-        # connections, so the bench runs beside other X servers.
+        # Xvfb writes its display number once it accepts connections.
         ready, _, _ = select.select([read_end], [], [], 10)
         answer = os.read(read_end, 64) if ready else b""
         os.close(read_end)
         if not answer.strip():
             self.stop()
             raise RuntimeError("Xvfb did not start")
-        self.name = f":{int(answer)}"
+        self.name = f":{int(answer.strip())}"
         self.runtime_dir = tempfile.TemporaryDirectory(prefix="guideline-bench-")
         self.wm = subprocess.Popen(
             ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],

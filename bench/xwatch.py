@@ -126,6 +126,13 @@ class Watcher:
     def focus(self):
         return self.d.get_input_focus().focus
 
+    def pid_of(self, w):
+        try:
+            prop = w.get_full_property(self.pid_atom, X.AnyPropertyType)
+        except (error.BadWindow, AttributeError):
+            return None  # gone, or no window (PointerRoot)
+        return prop.value[0] if prop and prop.value else None
+
     def keycode(self, keysym):
         return self.d.keysym_to_keycode(keysym)
 

@@ -52,10 +52,22 @@ class Backend:
     # The X input focus shows which window takes the keys. Under Wine it can stay on the
     # bubble while the keys reach the line, so there it proves nothing.
     x_focus_shows_key_target: bool = True
+    # The line and the bubble are unmanaged, and a managed, invisible 1 x 1 application
+    # window carries the taskbar entry and the window manager's focus, which it hands on
+    # to the line (the X11 backend of our own); otherwise the line itself is managed.
+    application_window: bool = False
+    # The bubble's translucency is in its own ARGB pixels (a compositor blends them), not
+    # in _NET_WM_WINDOW_OPACITY.
+    bubble_alpha: bool = False
+    # The system colours come from the X resources Guideline.infoBackground,
+    # Guideline.windowText and Guideline.buttonFace where they are set.
+    xresource_colours: bool = False
 
 
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
+    "x11": Backend(command=lambda program: [program], menus_grab_keyboard=True,
+                   application_window=True, bubble_alpha=True, xresource_colours=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
                     unmaps_off_screen=True, window_manager_drags=True,
@@ -698,17 +710,32 @@ class Program:
 
     def windows(self, with_off_screen=False):
         """The program's viewable windows, and with_off_screen those that are unmapped
-        because they lie wholly off the screen."""
-        pid = BACKEND.window_pid(self.proc)
+        because they lie wholly off the screen; those of its helper processes (the X11
+        program's menu and prompts) count as its own."""
+        pids = self._pids()
         return [w for w in self.screen.client_windows()
-                if self.screen.pid_of(w) == pid and
+                if self.screen.pid_of(w) in pids and
                 (self.screen.viewable(w) or with_off_screen and self.screen.off_screen(w))]
+
+    def _pids(self):
+        pid = BACKEND.window_pid(self.proc)
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                return {pid, *(int(child) for child in f.read().split())}
+        except OSError:  # it has ended
+            return {pid}
+
+    def visible_windows(self):
+        """The program's viewable windows but an invisible application window."""
+        return [w for w in self.windows() if not self._application_window(w)]
+
+    def _application_window(self, window):
+        return BACKEND.application_window and self.screen.rect(window)[2:] == (1, 1)
 
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and
         both windows settled at their places and painted."""
-        self.wait_windows(lambda: self.screen.focus() == self.line,
-                          "the line, its bubble and the line's focus")
+        self.wait_windows(self.focused, "the line, its bubble and the line's focus")
         self._wait_settled()
         return self
 
@@ -806,6 +833,22 @@ class Program:
     def line_rect(self):
         return self.screen.rect(self.line)
 
+    def application(self):
+        """The window that carries the taskbar entry and takes the window manager's focus:
+        the application window where the backend has one, else the line."""
+        if not BACKEND.application_window:
+            return self.line
+        found = [w for w in self.windows() if self._application_window(w)]
+        return found[0] if found else None
+
+    def focused(self):
+        """The line has the keyboard: the X focus is on it or on its application window."""
+        focus = self.screen.focus()
+        if focus == self.line:
+            return True
+        application = self.application() if BACKEND.application_window else None
+        return application is not None and focus == application
+
     def bubble_rect(self):
         return self.screen.rect(self.bubble)
 
@@ -817,8 +860,9 @@ class Program:
         return eventually(lambda: self.bubble_rect()[:2], expected)
 
     def others(self):
-        """Viewable windows of the program besides the line and the bubble (menus, prompts)."""
-        return [w for w in self.windows() if w not in (self.line, self.bubble)]
+        """Viewable windows of the program besides the line and the bubble (menus, prompts);
+        an invisible 1 x 1 application window is neither."""
+        return [w for w in self.visible_windows() if w not in (self.line, self.bubble)]
 
     def open_menu(self, timeout=5.0):
         """A right click on the middle of the bubble; waits for the menu (longer under

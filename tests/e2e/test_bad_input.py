@@ -81,7 +81,7 @@ class HostileArgumentsTest(unittest.TestCase):
                 line_size = (fx.LINE_THICKNESS, HEIGHT) if orientation == "1" else \
                     (WIDTH, fx.LINE_THICKNESS)
                 sizes = fx.eventually(
-                    lambda: sorted(SCREEN.rect(w)[2:] for w in program.windows()),
+                    lambda: sorted(SCREEN.rect(w)[2:] for w in program.visible_windows()),
                     sorted([line_size, fx.BUBBLE_SIZE]), timeout=10)
                 self.assertEqual(sizes, sorted([line_size, fx.BUBBLE_SIZE]))
                 program.wait_ready()

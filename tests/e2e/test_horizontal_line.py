@@ -5,7 +5,7 @@ import math
 import time
 import unittest
 
-from Xlib import X
+from Xlib import X, Xatom
 
 from e2e_fixture import (BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, steady,
                          wait_until)
@@ -144,7 +144,7 @@ class Keys(unittest.TestCase):
                     SCREEN.key(key, *modifiers)
                     self.assertEqual(p.line_at((0, top)), (0, top))
                     self.assertEqual(p.bubble_at(beside(top)), beside(top))
-            self.assertEqual(SCREEN.focus(), p.line)
+            self.assertTrue(p.focused())
 
     def test_line_rests_just_off_screen_and_wraps_beyond(self):
         # Top -3 is wholly off screen: openbox shows a row of it, but the line stays at -3.
@@ -236,7 +236,7 @@ class Menu(unittest.TestCase):
             wait_until(lambda: len(p.others()) == 1, 3, "the menu after the release")
             SCREEN.key("Escape")
             wait_until(lambda: not p.others(), 3, "the menu to close")
-            self.assertEqual(SCREEN.focus(), p.line)
+            self.assertTrue(p.focused())
 
     def test_move_commands_place_the_line_and_leave_the_arrows_working(self):
         cases = [
@@ -250,7 +250,7 @@ class Menu(unittest.TestCase):
                     p.menu_command(*keys)
                     self.assertEqual(p.line_at((0, top)), (0, top))
                     self.assertEqual(p.bubble_at(beside(top)), beside(top))
-                    self.assertEqual(eventually(SCREEN.focus, p.line), p.line)
+                    self.assertTrue(eventually(p.focused, True))
                     SCREEN.key("Up", "Control_L")  # no click on the line first
                     self.assertEqual(p.bubble_at(beside(top - 1)), beside(top - 1))
 
@@ -321,7 +321,7 @@ class Menu(unittest.TestCase):
             p.menu_command(*CLOSE)
 
         def by_window_manager(p):
-            SCREEN.client_message_to_root(p.line, "_NET_CLOSE_WINDOW", [0, 2])
+            SCREEN.client_message_to_root(p.application(), "_NET_CLOSE_WINDOW", [0, 2])
 
         for close in (by_menu, by_window_manager):
             with self.subTest(way=close.__name__), Program(SESSION, SCREEN, "0", "200") as p:
@@ -344,23 +344,57 @@ class Hint(unittest.TestCase):
             hint = p.others()[0]
             _, hy, _, _ = SCREEN.rect(hint)
             self.assertGreater(hy, y + h // 2, "the hint is not below the pointer")
-            self.assertEqual(SCREEN.focus(), p.line, "the bubble took the focus")
+            self.assertTrue(p.focused(), "the bubble took the focus")
             time.sleep(1.0)
             self.assertEqual(len(p.others()), 1, "the hint went too soon")
             wait_until(lambda: not p.others(), 4, "the hint to go")
             self.assertGreater(time.monotonic() - shown, 1.5)
 
 
+@unittest.skipUnless(BACKEND.xresource_colours, "this program takes its system colours from "
+                     "its toolkit's palette, not from X resources")
+class SystemColours(unittest.TestCase):
+    def test_the_bubble_takes_its_background_from_the_x_resources_else_the_classic_one(self):
+        resources = SCREEN.atom("RESOURCE_MANAGER")
+        cases = [
+            # the resource string on the root, the bubble's fill
+            (None, (255, 255, 225)),
+            (b"Guideline.infoBackground:\t#203040\n", (0x20, 0x30, 0x40)),
+            (b"*infoBackground: #102030\n", (0x10, 0x20, 0x30)),
+            (b"Guideline.infoBackground: green\n", (255, 255, 225)),  # not #rrggbb
+        ]
+        try:
+            for text, fill in cases:
+                with self.subTest(resources=text):
+                    if text is None:
+                        SCREEN.root.delete_property(resources)
+                    else:
+                        SCREEN.root.change_property(resources, Xatom.STRING, 8, text)
+                    SCREEN.x.sync()
+                    with Program(SESSION, SCREEN, "0", "300") as p:
+                        x, y, w, h = p.bubble_rect()
+                        self.assertEqual(SCREEN.pixel(x + 4, y + h // 2), fill)
+        finally:
+            SCREEN.root.delete_property(resources)
+            SCREEN.x.sync()
+
+
 class WindowManagerHints(unittest.TestCase):
     def test_line_is_the_only_taskbar_entry_above_others_and_the_bubble_is_translucent(self):
         with Program(SESSION, SCREEN, "0", "200", "Top") as p:
             self.assertIn("_NET_WM_STATE_ABOVE", SCREEN.states(p.line))
-            self.assertEqual(SCREEN.taskbar_entries(p.proc.pid), [p.line.id])
+            self.assertEqual(SCREEN.taskbar_entries(p.proc.pid), [p.application().id])
             unmanaged = p.bubble.get_attributes().override_redirect
             skips = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
             self.assertTrue(unmanaged or skips <= SCREEN.states(p.bubble))
-            self.assertEqual(SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"),
-                             round(127 / 255 * 0xFFFFFFFF))
+            if BACKEND.bubble_alpha:
+                # The alpha is in the bubble's ARGB pixels (blended in the translucency
+                # suite); the property as well would make it translucent twice.
+                self.assertEqual(p.bubble.get_geometry().depth, 32)
+                self.assertIsNone(SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"))
+            else:
+                self.assertEqual(SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"),
+                                 round(127 / 255 * 0xFFFFFFFF))
             self.assertIsNone(SCREEN.cardinal(p.line, "_NET_WM_WINDOW_OPACITY"))
 
     def test_line_and_bubble_stay_above_an_ordinary_window_also_after_a_prompt(self):

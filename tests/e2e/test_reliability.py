@@ -291,8 +291,8 @@ class QuietRun(unittest.TestCase):
         self.assertEqual(program.line_at((0, 100)), (0, 100))
         program.menu_command(*MENU_PATHS["close"])
         status = program.wait_exit()
-        written = [os.path.relpath(os.path.join(d, f), root.name)
-                   for d, dirs, files in os.walk(root.name) for f in files + dirs]
+        written = sorted(os.path.relpath(os.path.join(d, f), root.name)
+                         for d, dirs, files in os.walk(root.name) for f in files + dirs)
         self.assertEqual({"status": status, "stdout": program.stdout_text(),
                           "stderr": program.stderr_text(), "written": written},
                          {"status": 0, "stdout": "", "stderr": "",

@@ -39,7 +39,7 @@ class User:
     def observed(self):
         p, model = self.program, self.model
         try:
-            return {"running": p.proc.poll() is None, "focused": self.screen.focus() == p.line,
+            return {"running": p.proc.poll() is None, "focused": p.focused(),
                     "bubble": p.bubble_rect()[:2],
                     "line": p.line_rect()[:2] if model.line_on_screen() else None,
                     "title": self.screen.title(p.line)}
@@ -106,7 +106,7 @@ class User:
          "end": self.model.move_to_end, "typed": lambda: self.model.move_to_typed(kept),
          "rename": lambda: self.model.rename(kept)}.get(command, lambda: None)()
         if command != "close":
-            wait_until(lambda: self.screen.focus() == self.program.line, self.timeout,
+            wait_until(self.program.focused, self.timeout,
                        "the line to take the focus back")
 
     def _answer(self, caption, answer, typed):

@@ -1,0 +1,173 @@
+#include "platform/x11/application_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include "platform/x11/timer_queue.h"
+#include "platform/x11/x_connection.h"
+
+namespace platform::x11 {
+
+ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
+    : x_(x), timers_(timers) {
+  Display* d = x_.display();
+  XSetWindowAttributes attributes{};
+  attributes.colormap = x_.colormap();
+  attributes.border_pixel = 0;
+  attributes.background_pixel = 0;
+  attributes.event_mask =
+      StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
+  // The ARGB visual: mutter draws no shadow round a window with one.
+  window_ = XCreateWindow(d, x_.root(), 0, 0, 1, 1, 0, x_.depth(), InputOutput, x_.visual(),
+                          CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
+  // Nothing of it shows and no pointer event goes to it.
+  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  XShapeCombineRectangles(d, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = PMinSize | PMaxSize | PBaseSize;
+  size->min_width = size->max_width = size->base_width = 1;
+  size->min_height = size->max_height = size->base_height = 1;
+  XWMHints* hints = XAllocWMHints();
+  hints->flags = InputHint | StateHint;
+  hints->input = True;
+  hints->initial_state = NormalState;
+  XSetWMNormalHints(d, window_, size);
+  XSetWMHints(d, window_, hints);
+  XFree(size);
+  XFree(hints);
+  Atom protocols[] = {x_.atom(A::WM_DELETE_WINDOW), x_.atom(A::WM_TAKE_FOCUS),
+                      x_.atom(A::NET_WM_PING)};
+  XSetWMProtocols(d, window_, protocols, 3);
+  x_.SetIdentity(window_);
+  x_.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_NORMAL});
+  // No decorations: a frame would show round the invisible window.
+  const long motif[5] = {2 /* decorations field */, 0, 0, 0, 0};
+  XChangeProperty(d, window_, x_.atom(A::MOTIF_WM_HINTS), x_.atom(A::MOTIF_WM_HINTS), 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+  SetTitle("");
+}
+
+ApplicationWindow::~ApplicationWindow() {
+  if (window_ != 0) XDestroyWindow(x_.display(), window_);
+}
+
+void ApplicationWindow::SetTitle(std::string_view utf8) {
+  if (window_ != 0) x_.SetName(window_, utf8);
+}
+
+void ApplicationWindow::Map() {
+  if (window_ == 0 || mapped_) return;
+  mapped_ = true;
+  XMapWindow(x_.display(), window_);
+  MapAgainIfLost(100);
+}
+
+// A window manager that has only just started can lose a map request (openbox, in about
+// one start in four when the program maps within milliseconds of the manager's start):
+// the window then stays unmapped, without a taskbar entry or the focus. Asked again,
+// at growing intervals, until it is mapped; no wake-up once it is.
+void ApplicationWindow::MapAgainIfLost(int delayMs) {
+  timers_.After(std::chrono::milliseconds(delayMs), [this, delayMs] {
+    if (window_ == 0 || !mapped_ || viewable_) return;
+    XMapWindow(x_.display(), window_);
+    if (delayMs < 3200) MapAgainIfLost(delayMs * 2);
+  });
+}
+
+void ApplicationWindow::Unmap() {
+  if (window_ == 0 || !mapped_) return;
+  mapped_ = viewable_ = false;
+  XUnmapWindow(x_.display(), window_);
+}
+
+void ApplicationWindow::Activate(Time time) {
+  if (window_ == 0) return;
+  if (time != CurrentTime) {
+    const long user = static_cast<long>(time);
+    XChangeProperty(x_.display(), window_, x_.atom(A::NET_WM_USER_TIME), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&user), 1);
+  }
+  // X refuses the focus to a window that is not viewable yet; it gets it at its MapNotify.
+  focusWanted_ = !viewable_;
+  focusTime_ = time;
+  if (viewable_) FocusNow(time);
+}
+
+void ApplicationWindow::FocusNow(Time time) {
+  XSetInputFocus(x_.display(), window_, RevertToParent, time);
+  // Source 1, a normal application, with the user's time: mutter and kwin honour it.
+  x_.SendToRoot(window_, A::NET_ACTIVE_WINDOW, 1, static_cast<long>(time), 0);
+}
+
+bool ApplicationWindow::HandleEvent(const XEvent& e) {
+  if (window_ == 0 || e.xany.window != window_) return false;
+  switch (e.type) {
+    case MapNotify:
+      viewable_ = true;
+      // On every workspace, asked after mapping: xfwm4 ignores _NET_WM_DESKTOP = all (and
+      // then withholds the focus on another workspace), openbox knows no sticky state.
+      x_.ChangeState(window_, true, A::NET_WM_STATE_STICKY);
+      x_.SendToRoot(window_, A::NET_WM_DESKTOP, 0xFFFFFFFFl, 1);
+      if (focusWanted_) Activate(focusTime_);
+      break;
+    case UnmapNotify:
+      viewable_ = false;
+      break;
+    case PropertyNotify:
+      if (e.xproperty.atom == x_.atom(A::NET_WM_STATE)) StateChanged();
+      break;
+    case ClientMessage: {
+      const XClientMessageEvent& m = e.xclient;
+      if (m.message_type != x_.atom(A::WM_PROTOCOLS)) break;
+      const Atom protocol = static_cast<Atom>(m.data.l[0]);
+      if (protocol == x_.atom(A::WM_TAKE_FOCUS)) {
+        XSetInputFocus(x_.display(), window_, RevertToParent, static_cast<Time>(m.data.l[1]));
+      } else if (protocol == x_.atom(A::WM_DELETE_WINDOW)) {
+        if (OnCloseRequested) OnCloseRequested();
+      } else if (protocol == x_.atom(A::NET_WM_PING)) {
+        XEvent reply = e;
+        reply.xclient.window = x_.root();
+        XSendEvent(x_.display(), x_.root(), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+// Minimised is _NET_WM_STATE_HIDDEN, not an Iconic WM_STATE: four managers make the
+// window Iconic on another workspace, where the line must stay. A manager that made the
+// window full-screen or maximised (xfwm4, kwin) is asked at once to undo it.
+void ApplicationWindow::StateChanged() {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x_.display(), window_, x_.atom(A::NET_WM_STATE), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) != Success)
+    return;
+  bool hidden = false, fullscreen = false, maxVert = false, maxHorz = false;
+  const auto* atoms = reinterpret_cast<const long*>(data);
+  for (unsigned long i = 0; i < count && format == 32; ++i) {
+    const auto a = static_cast<Atom>(atoms[i]);
+    hidden = hidden || a == x_.atom(A::NET_WM_STATE_HIDDEN);
+    fullscreen = fullscreen || a == x_.atom(A::NET_WM_STATE_FULLSCREEN);
+    maxVert = maxVert || a == x_.atom(A::NET_WM_STATE_MAXIMIZED_VERT);
+    maxHorz = maxHorz || a == x_.atom(A::NET_WM_STATE_MAXIMIZED_HORZ);
+  }
+  if (data != nullptr) XFree(data);
+  if (fullscreen) x_.ChangeState(window_, false, A::NET_WM_STATE_FULLSCREEN);
+  if (maxVert || maxHorz)
+    x_.ChangeState(window_, false, A::NET_WM_STATE_MAXIMIZED_VERT, A::NET_WM_STATE_MAXIMIZED_HORZ);
+  if (hidden != hidden_) {
+    hidden_ = hidden;
+    if (OnHiddenChanged) OnHiddenChanged(hidden);
+  }
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,58 @@
+// The managed, invisible application window: 1 x 1 with empty input and bounding shapes,
+// it carries the program's one taskbar entry, its title and the window manager's focus,
+// and the line form gets the keys that reach it (much as the classic Windows
+// application window does for its forms). The line and the bubble themselves are not
+// managed, so that no window manager can move, resize or tile them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string_view>
+
+namespace platform::x11 {
+
+class XConnection;
+class TimerQueue;
+
+class ApplicationWindow {
+ public:
+  ApplicationWindow(const XConnection& x, TimerQueue& timers);
+  ~ApplicationWindow();
+  ApplicationWindow(const ApplicationWindow&) = delete;
+  ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+
+  Window id() const { return window_; }
+  void SetTitle(std::string_view utf8);
+  void Map();
+  void Unmap();
+  // Takes the keyboard focus at `time` (a user's event) and asks the window manager to
+  // make the window active; once mapped when it is not yet.
+  void Activate(Time time);
+  bool Hidden() const { return hidden_; }
+  // The window was destroyed by another client; no request goes to it any more.
+  void Lost() { window_ = 0; }
+
+  // Returns true when the event was the application window's.
+  bool HandleEvent(const XEvent& event);
+
+  std::function<void()> OnCloseRequested;
+  // The window manager minimised (true) or restored (false) the program.
+  std::function<void(bool hidden)> OnHiddenChanged;
+
+ private:
+  void StateChanged();
+  void FocusNow(Time time);
+  void MapAgainIfLost(int delayMs);
+
+  const XConnection& x_;
+  TimerQueue& timers_;
+  Window window_;
+  bool mapped_ = false;
+  bool viewable_ = false;
+  bool hidden_ = false;
+  bool focusWanted_ = false;
+  Time focusTime_ = CurrentTime;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,394 @@
+#include "platform/x11/form_window.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "platform/x11/dialog_process.h"
+#include "platform/x11/key_codes.h"
+#include "platform/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// X carries window positions as 16-bit values: a position beyond them would wrap round to
+// somewhere on the screen, so the window goes as far off screen as X allows instead.
+constexpr int XCoordMax = 32767;
+
+Rect ToX(const Rect& primary, const Rect& bounds) {
+  const auto coord = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -XCoordMax, XCoordMax));
+  };
+  const auto size = [](int v) { return std::clamp(v, 1, XCoordMax); };
+  return Rect::OfSize(coord(static_cast<long long>(primary.Left) + bounds.Left),
+                      coord(static_cast<long long>(primary.Top) + bounds.Top), size(bounds.Width()),
+                      size(bounds.Height()));
+}
+
+class DrawableCanvas final : public Canvas {
+ public:
+  DrawableCanvas(const XConnection& x, Drawable target, GC gc, int width, int height)
+      : x_(x), target_(target), gc_(gc), width_(width), height_(height) {}
+  void FillRect(const Rect& r) override {
+    const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+    const int right = std::min(r.Right, width_), bottom = std::min(r.Bottom, height_);
+    if (right <= left || bottom <= top) return;
+    XSetForeground(x_.display(), gc_, x_.Pixel(Brush.Color));
+    XFillRectangle(x_.display(), target_, gc_, left, top, static_cast<unsigned>(right - left),
+                   static_cast<unsigned>(bottom - top));
+  }
+
+ private:
+  const XConnection& x_;
+  Drawable target_;
+  GC gc_;
+  int width_, height_;
+};
+
+MouseButton ButtonOf(unsigned button) {
+  if (button == Button3) return MouseButton::mbRight;
+  if (button == Button2) return MouseButton::mbMiddle;
+  return MouseButton::mbLeft;
+}
+
+bool HasPopupMenu(const Form& form) {
+  if (form.popupMenu != nullptr) return true;
+  for (const Label* label : form.Labels())
+    if (label->popupMenu != nullptr) return true;
+  return false;
+}
+
+constexpr unsigned ButtonMasks = Button1Mask | Button2Mask | Button3Mask;
+
+unsigned MaskOf(unsigned button) {
+  return button == Button1 ? Button1Mask : button == Button2 ? Button2Mask : Button3Mask;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(X11Backend& backend, Form& form, const WindowParams& params)
+    : backend_(backend),
+      form_(form),
+      mainForm_(params.mainForm),
+      topmost_(params.stayOnTop),
+      layered_((params.exStyle & WS_EX_LAYERED) != 0) {
+  const XConnection& x = backend_.X();
+  Display* d = x.display();
+  requested_ = ToX(backend_.Primary(), params.bounds);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager moves, resizes or frames it
+  attributes.colormap = x.colormap();
+  attributes.border_pixel = 0;
+  attributes.background_pixmap = None;  // painted by us only: no flash of a background
+  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | KeyPressMask | EnterWindowMask | LeaveWindowMask |
+                          FocusChangeMask;
+  window_ = XCreateWindow(
+      d, x.root(), requested_.Left, requested_.Top, static_cast<unsigned>(requested_.Width()),
+      static_cast<unsigned>(requested_.Height()), 0, x.depth(), InputOutput, x.visual(),
+      CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+  gc_ = XCreateGC(d, window_, 0, nullptr);
+  x.SetIdentity(window_);
+  SetTopmost(topmost_);
+}
+
+FormWindow::~FormWindow() {
+  Display* d = backend_.X().display();
+  if (buffer_ != 0) XFreePixmap(d, buffer_);
+  XFreeGC(d, gc_);
+  if (window_ != 0) XDestroyWindow(d, window_);
+}
+
+void FormWindow::SetName(std::string_view utf8) {
+  if (window_ != 0) backend_.X().SetName(window_, utf8);
+}
+
+void FormWindow::Place(const Rect& bounds) {
+  const Rect target = ToX(backend_.Primary(), bounds);
+  if (target == requested_ || window_ == 0) return;
+  const bool resized =
+      target.Width() != requested_.Width() || target.Height() != requested_.Height();
+  requested_ = target;
+  echoes_.Requested(target);
+  XMoveResizeWindow(backend_.X().display(), window_, target.Left, target.Top,
+                    static_cast<unsigned>(target.Width()), static_cast<unsigned>(target.Height()));
+  if (resized) paintPending_ = true;
+}
+
+void FormWindow::Map() {
+  if (mapped_ || window_ == 0) return;
+  mapped_ = true;
+  XMapRaised(backend_.X().display(), window_);
+}
+
+void FormWindow::Unmap() {
+  if (!mapped_ || window_ == 0) return;
+  mapped_ = viewable_ = false;
+  dragging_ = false;
+  XUnmapWindow(backend_.X().display(), window_);
+}
+
+// No window manager keeps the states of an unmanaged window: they are ours to write, for
+// the tools that read every window's (it is on every workspace, in no taskbar or pager,
+// and above the others while it is kept there).
+void FormWindow::SetTopmost(bool topmost) {
+  topmost_ = topmost;
+  if (window_ == 0) return;
+  if (topmost)
+    backend_.X().SetAtoms(window_, A::NET_WM_STATE,
+                          {A::NET_WM_STATE_ABOVE, A::NET_WM_STATE_STICKY,
+                           A::NET_WM_STATE_SKIP_TASKBAR, A::NET_WM_STATE_SKIP_PAGER});
+  else
+    backend_.X().SetAtoms(
+        window_, A::NET_WM_STATE,
+        {A::NET_WM_STATE_STICKY, A::NET_WM_STATE_SKIP_TASKBAR, A::NET_WM_STATE_SKIP_PAGER});
+}
+
+void FormWindow::Raise() {
+  if (window_ != 0) XRaiseWindow(backend_.X().display(), window_);
+}
+
+void FormWindow::SetShape(std::vector<XRectangle> spans) {
+  shape_ = std::move(spans);
+  appliedKeyed_.clear();
+  ApplyShape();
+  paintPending_ = true;
+}
+
+void FormWindow::SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint8_t> alpha) {
+  colorKey_ = colorKey;
+  alpha_ = alpha.value_or(255);
+  paintPending_ = true;
+}
+
+void FormWindow::ApplyShape() {
+  if (window_ == 0) return;
+  Display* d = backend_.X().display();
+  if (shape_) {
+    XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, shape_->data(),
+                            static_cast<int>(shape_->size()), ShapeSet, YXBanded);
+  } else {
+    XShapeCombineMask(d, window_, ShapeBounding, 0, 0, None, ShapeSet);
+  }
+  if (!keyed_.empty())
+    XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, keyed_.data(),
+                            static_cast<int>(keyed_.size()), ShapeSubtract, YXBanded);
+  appliedKeyed_ = keyed_;
+}
+
+void FormWindow::HandleEvent(XEvent& e) {
+  switch (e.type) {
+    case Expose:
+      paintPending_ = true;
+      break;
+    case MapNotify:
+      viewable_ = true;
+      paintPending_ = true;
+      break;
+    case UnmapNotify:
+      viewable_ = false;
+      break;
+    case ConfigureNotify: {
+      const XConfigureEvent& c = e.xconfigure;
+      const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
+      if (echoes_.Reported(now) != MoveEchoes::Report::ForeignMove) break;
+      // Another client moved the window: the form follows (and may pin it to its axis),
+      // then the window goes where the form's record says.
+      requested_ = now;
+      const Rect primary = backend_.Primary();
+      form_.NativeMoved(c.x - primary.Left, c.y - primary.Top);
+      Place(Rect::OfSize(form_.Left(), form_.Top(), form_.Width(), form_.Height()));
+      break;
+    }
+    case ButtonPress:
+      ButtonPressed(e.xbutton);
+      break;
+    case ButtonRelease:
+      ButtonReleased(e.xbutton);
+      break;
+    case EnterNotify:
+    case LeaveNotify: {
+      const XCrossingEvent& c = e.xcrossing;
+      if (c.detail == NotifyInferior) break;  // into or out of a child: still on the window
+      const Rect primary = backend_.Primary();
+      if (e.type == EnterNotify)
+        form_.NativePointerMoved(c.x_root - primary.Left, c.y_root - primary.Top);
+      else
+        form_.NativePointerLeft();
+      break;
+    }
+    case MotionNotify:
+      if (!dragging_) {
+        if ((e.xmotion.state & ButtonMasks) == 0) {
+          const Rect primary = backend_.Primary();
+          form_.NativePointerMoved(e.xmotion.x_root - primary.Left, e.xmotion.y_root - primary.Top);
+        }
+        break;
+      }
+      // Only the latest position matters: the motions queued right behind it are skipped
+      // (up to the next event of another kind, a release say).
+      for (XEvent next; XEventsQueued(backend_.X().display(), QueuedAlready) > 0;) {
+        XPeekEvent(backend_.X().display(), &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_) break;
+        XNextEvent(backend_.X().display(), &e);
+      }
+      DragTo(e.xmotion.x_root, e.xmotion.y_root);
+      break;
+    case KeyPress:
+      backend_.KeyPressed(e.xkey);
+      break;
+    default:
+      break;
+  }
+}
+
+void FormWindow::ButtonPressed(const XButtonEvent& e) {
+  if (e.button > Button3) return;
+  form_.NativeButtonPressed();
+  // The menu opens on the release: the helper that shows it starts now, in parallel.
+  if (e.button == Button3 && inputEnabled_ && HasPopupMenu(form_)) PrepareDialogProcess();
+  if (!inputEnabled_) return;
+  backend_.UserInput(e.time);
+  if (mainForm_) backend_.ActivateByClick(e.time);
+  const Rect primary = backend_.Primary();
+  if (form_.NativeHitTest(e.x_root - primary.Left, e.y_root - primary.Top, HTCLIENT) == HTCAPTION) {
+    // Like a title bar: a left drag moves the window, and there are no client events.
+    clientPress_ = false;
+    if (e.button == Button1 && !dragging_) {
+      dragging_ = true;
+      dragPointerX_ = e.x_root;
+      dragPointerY_ = e.y_root;
+      dragLeft_ = form_.Left();
+      dragTop_ = form_.Top();
+      XGrabPointer(backend_.X().display(), window_, False, ButtonReleaseMask | PointerMotionMask,
+                   GrabModeAsync, GrabModeAsync, None, None, e.time);
+    }
+    return;
+  }
+  clientPress_ = true;
+}
+
+void FormWindow::ButtonReleased(const XButtonEvent& e) {
+  if (e.button > Button3) return;
+  backend_.UserInput(e.time);
+  if (dragging_) {
+    if (e.button != Button1) return;
+    DragTo(e.x_root, e.y_root);
+    dragging_ = false;
+    XUngrabPointer(backend_.X().display(), e.time);
+    return;
+  }
+  if (!clientPress_ || !inputEnabled_) return;
+  if ((e.state & ButtonMasks & ~MaskOf(e.button)) == 0) clientPress_ = false;
+  if (e.x < 0 || e.y < 0 || e.x >= requested_.Width() || e.y >= requested_.Height())
+    return;  // released elsewhere: not over this window
+  const Rect primary = backend_.Primary();
+  form_.NativeMouseUp(ButtonOf(e.button), ShiftOf(e.state), e.x, e.y, e.x_root - primary.Left,
+                      e.y_root - primary.Top);
+}
+
+// One step of our own move loop: the form hears of the new position first (and may pin it
+// to its axis), then the window goes where the form's record says, so X never sees a
+// position off the axis.
+void FormWindow::DragTo(int rootX, int rootY) {
+  form_.NativeMoved(dragLeft_ + (rootX - dragPointerX_), dragTop_ + (rootY - dragPointerY_));
+  Place(Rect::OfSize(form_.Left(), form_.Top(), form_.Width(), form_.Height()));
+}
+
+void FormWindow::PaintIfDue() {
+  if (!paintPending_ || !viewable_ || window_ == 0) return;
+  paintPending_ = false;
+  Paint();
+}
+
+void FormWindow::DrawForm(Drawable target, int width, int height) {
+  const XConnection& x = backend_.X();
+  XSetForeground(x.display(), gc_, x.Pixel(backend_.Resolve(form_.GetColor())));
+  XFillRectangle(x.display(), target, gc_, 0, 0, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+  DrawableCanvas canvas(x, target, gc_, width, height);
+  form_.NativePaint(canvas);
+  backend_.DrawLabels(target, width, height, form_);
+}
+
+void FormWindow::Paint() {
+  const int width = requested_.Width(), height = requested_.Height();
+  if (layered_ && (colorKey_ || alpha_ != 255)) {
+    PaintLayered(width, height);
+  } else {
+    DrawForm(window_, width, height);
+  }
+}
+
+// The layered bubble: drawn off screen, then its pixels made what a compositor blends:
+// alpha premultiplied, the colour key fully transparent. Without a compositor X shows the
+// colours as they are, so they are drawn opaque and the keyed pixels are cut out of the
+// shape instead.
+void FormWindow::PaintLayered(int width, int height) {
+  const XConnection& x = backend_.X();
+  Display* d = x.display();
+  if (buffer_ == 0 || bufferWidth_ != width || bufferHeight_ != height) {
+    if (buffer_ != 0) XFreePixmap(d, buffer_);
+    buffer_ = XCreatePixmap(d, window_, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            static_cast<unsigned>(x.depth()));
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+  }
+  DrawForm(buffer_, width, height);
+  XImage* image = XGetImage(d, buffer_, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return;
+  const bool blend = backend_.Compositing() && x.hasAlpha();
+  // Pixels are read in place: 32 bits each in our own byte order, as a local server
+  // gives them (anything else is drawn as it is, neither keyed nor blended).
+  const bool hostOrder =
+      (std::endian::native == std::endian::little) == (image->byte_order == LSBFirst);
+  keyed_.clear();
+  if (image->bits_per_pixel == 32 && hostOrder) {
+    const auto rgbMask = static_cast<std::uint32_t>(x.RgbMask());
+    const std::uint32_t key =
+        colorKey_ ? static_cast<std::uint32_t>(x.Pixel(*colorKey_)) & rgbMask : 0;
+    // A pixel as a compositor blends it: premultiplied at alpha_. Most pixels are the
+    // background's, so the last one's answer is kept.
+    std::uint32_t lastIn = 0, lastOut = 0;
+    const auto premultiplied = [&](std::uint32_t pixel) {
+      if (pixel != lastIn) {
+        lastIn = pixel;
+        lastOut = static_cast<std::uint32_t>(x.Pixel(x.ColourOf(pixel), alpha_));
+      }
+      return lastOut;
+    };
+    for (int row = 0; row < height; ++row) {
+      auto* pixels = reinterpret_cast<std::uint32_t*>(
+          image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line);
+      for (int col = 0; colorKey_ && col < width;) {
+        if ((pixels[col] & rgbMask) != key) {
+          ++col;
+          continue;
+        }
+        const int start = col;
+        for (; col < width && (pixels[col] & rgbMask) == key; ++col) pixels[col] = 0;
+        keyed_.push_back({static_cast<short>(start), static_cast<short>(row),
+                          static_cast<unsigned short>(col - start), 1});
+      }
+      if (blend)
+        for (int col = 0; col < width; ++col)
+          if (pixels[col] != 0) pixels[col] = premultiplied(pixels[col]);  // 0: keyed
+    }
+  }
+  XPutImage(d, window_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  XDestroyImage(image);
+  if (blend) keyed_.clear();  // transparent pixels already
+  const auto same = [](const XRectangle& a, const XRectangle& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  if (!std::equal(keyed_.begin(), keyed_.end(), appliedKeyed_.begin(), appliedKeyed_.end(), same))
+    ApplyShape();
+}
+
+}  // namespace platform::x11

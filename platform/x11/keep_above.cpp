@@ -1,0 +1,114 @@
+#include "platform/x11/keep_above.h"
+
+#include <algorithm>
+
+#include "platform/x11/x_connection.h"
+
+namespace platform::x11 {
+
+void KeepAbove::AddOurs(Window w) {
+  if (!Ours(w)) ours_.push_back(w);
+}
+
+void KeepAbove::RemoveOurs(Window w) {
+  std::erase(ours_, w);
+  std::erase(kept_, w);
+  ourGeometry_.erase(w);
+}
+
+void KeepAbove::Keep(Window w, bool keep) {
+  const bool kept = std::find(kept_.begin(), kept_.end(), w) != kept_.end();
+  if (keep == kept) return;
+  if (keep) {
+    // In creation order, so that the bubble goes above the line.
+    kept_.push_back(w);
+    std::stable_sort(kept_.begin(), kept_.end(), [this](Window a, Window b) {
+      return std::find(ours_.begin(), ours_.end(), a) < std::find(ours_.begin(), ours_.end(), b);
+    });
+    dirty_ = true;
+  } else {
+    std::erase(kept_, w);
+  }
+}
+
+bool KeepAbove::Ours(Window w) const {
+  return std::find(ours_.begin(), ours_.end(), w) != ours_.end();
+}
+
+void KeepAbove::RootEvent(const XEvent& e) {
+  switch (e.type) {
+    case MapNotify:
+      if (Ours(e.xmap.window)) break;
+      if (auto found = others_.find(e.xmap.window); found != others_.end())
+        found->second.mapped = true;
+      dirty_ = dirty_ || !e.xmap.override_redirect;
+      break;
+    case UnmapNotify:
+      if (auto found = others_.find(e.xunmap.window); found != others_.end())
+        found->second.mapped = false;
+      break;
+    case DestroyNotify:
+      others_.erase(e.xdestroywindow.window);
+      break;
+    case ReparentNotify:
+      // Into a frame it is no longer a top-level window; back on the root it is one again.
+      others_.erase(e.xreparent.window);
+      dirty_ = true;
+      break;
+    case ConfigureNotify: {
+      const XConfigureEvent& c = e.xconfigure;
+      if (Ours(c.window)) {
+        // Our own window restacked without moving: someone may have lowered it.
+        const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
+        auto [at, added] = ourGeometry_.try_emplace(c.window, now);
+        if (!added && at->second == now) dirty_ = true;
+        at->second = now;
+        break;
+      }
+      if (auto found = others_.find(c.window); found != others_.end())
+        found->second.overrideRedirect = c.override_redirect;
+      dirty_ = dirty_ || !c.override_redirect;
+      break;
+    }
+    case CirculateNotify:
+      dirty_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool KeepAbove::Covers(Window w) {
+  auto found = others_.find(w);
+  if (found == others_.end()) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x_.display(), w, &a)) return false;  // gone meanwhile
+    found = others_
+                .emplace(w, Info{a.override_redirect != 0, a.c_class == InputOnly,
+                                 a.map_state != IsUnmapped})
+                .first;
+  }
+  const Info& i = found->second;
+  return i.mapped && !i.overrideRedirect && !i.inputOnly;
+}
+
+void KeepAbove::Check() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (kept_.empty()) return;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;
+  // Children come bottom to top: look above the lowest of the windows we keep.
+  unsigned lowest = count;
+  for (unsigned i = 0; i < count && lowest == count; ++i)
+    if (std::find(kept_.begin(), kept_.end(), children[i]) != kept_.end()) lowest = i;
+  bool covered = false;
+  for (unsigned i = lowest + 1; i < count && !covered; ++i)
+    covered = !Ours(children[i]) && Covers(children[i]);
+  if (children != nullptr) XFree(children);
+  if (!covered) return;
+  for (Window w : kept_) XRaiseWindow(x_.display(), w);
+}
+
+}  // namespace platform::x11

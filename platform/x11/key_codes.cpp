@@ -1,0 +1,70 @@
+#include "platform/x11/key_codes.h"
+
+#include <X11/keysym.h>
+
+namespace platform::x11 {
+
+int VirtualKey(KeySym k) {
+  if (k >= XK_a && k <= XK_z) return 'A' + static_cast<int>(k - XK_a);
+  if (k >= XK_A && k <= XK_Z) return 'A' + static_cast<int>(k - XK_A);
+  if (k >= XK_0 && k <= XK_9) return '0' + static_cast<int>(k - XK_0);
+  if (k >= XK_F1 && k <= XK_F24) return 0x70 + static_cast<int>(k - XK_F1);
+  switch (k) {
+    case XK_Left:
+    case XK_KP_Left:
+      return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up:
+      return VK_UP;
+    case XK_Right:
+    case XK_KP_Right:
+      return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down:
+      return VK_DOWN;
+    case XK_BackSpace:
+      return 0x08;
+    case XK_Tab:
+      return 0x09;
+    case XK_Return:
+    case XK_KP_Enter:
+      return 0x0D;
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return 0x10;
+    case XK_Control_L:
+    case XK_Control_R:
+      return 0x11;
+    case XK_Alt_L:
+    case XK_Alt_R:
+      return 0x12;
+    case XK_Escape:
+      return 0x1B;
+    case XK_space:
+      return 0x20;
+    case XK_Page_Up:
+      return 0x21;
+    case XK_Page_Down:
+      return 0x22;
+    case XK_End:
+      return 0x23;
+    case XK_Home:
+      return 0x24;
+    case XK_Insert:
+      return 0x2D;
+    case XK_Delete:
+      return 0x2E;
+    default:
+      return 0;
+  }
+}
+
+ShiftState ShiftOf(unsigned state) {
+  ShiftState shift = 0;
+  if (state & ShiftMask) shift |= ssShift;
+  if (state & ControlMask) shift |= ssCtrl;
+  if (state & Mod1Mask) shift |= ssAlt;
+  return shift;
+}
+
+}  // namespace platform::x11

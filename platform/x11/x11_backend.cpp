@@ -1,0 +1,389 @@
+#include "platform/x11/x11_backend.h"
+
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/application.h"
+
+#include "platform/x11/key_codes.h"
+#include "platform/x11/utf8_text.h"
+
+namespace platform::x11 {
+
+X11Backend::X11Backend(Display* display)
+    : x_(display), monitor_(x_), keepAbove_(x_), colours_(display), app_(x_, timers_) {
+  // The root's notices tell when another window comes above ours, and when the screen
+  // changes size.
+  XSelectInput(display, x_.root(), SubstructureNotifyMask | StructureNotifyMask);
+  int errorBase = 0;
+  if (XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) {
+    // A compositor starting or stopping changes how the bubble's pixels are drawn.
+    XFixesSelectSelectionInput(display, x_.root(), x_.atom(A::NET_WM_CM_S0),
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  } else {
+    fixesEventBase_ = -1;
+  }
+  ReadCompositor();
+  keepAbove_.AddOurs(app_.id());
+  app_.OnCloseRequested = [this] {
+    for (const auto& w : windows_)
+      if (w->MainForm()) w->OwnerForm().NativeCloseRequested();
+  };
+  app_.OnHiddenChanged = [this](bool hidden) { ProgramHidden(hidden); };
+}
+
+// The members go in reverse order: the windows and the fonts before the connection.
+X11Backend::~X11Backend() = default;
+
+FormWindow* X11Backend::Window(NativeHandle handle) const {
+  for (const auto& w : windows_)
+    if (reinterpret_cast<NativeHandle>(w.get()) == handle) return w.get();
+  return nullptr;
+}
+
+NativeHandle X11Backend::CreateNativeWindow(Form& form, const WindowParams& params) {
+  windows_.push_back(std::make_unique<FormWindow>(*this, form, params));
+  FormWindow& w = *windows_.back();
+  keepAbove_.AddOurs(w.id());
+  w.SetName(title_);
+  return reinterpret_cast<NativeHandle>(&w);
+}
+
+void X11Backend::DestroyNativeWindow(NativeHandle window) {
+  FormWindow* w = Window(window);
+  if (w == nullptr) return;
+  keepAbove_.RemoveOurs(w->id());
+  std::erase(hiddenWithProgram_, w->id());
+  std::erase_if(windows_, [w](const auto& owned) { return owned.get() == w; });
+  XFlush(x_.display());
+}
+
+void X11Backend::SetBounds(NativeHandle window, const Rect& bounds) {
+  if (FormWindow* w = Window(window)) w->Place(bounds);
+}
+
+void X11Backend::KeepAboveIfShown(FormWindow& w) {
+  keepAbove_.Keep(w.id(), w.Mapped() && w.Topmost());
+}
+
+void X11Backend::Show(NativeHandle window) {
+  FormWindow* w = Window(window);
+  if (w == nullptr) return;
+  if (programHidden_) {
+    // Minimised: it shows when the program is restored.
+    if (std::find(hiddenWithProgram_.begin(), hiddenWithProgram_.end(), w->id()) ==
+        hiddenWithProgram_.end())
+      hiddenWithProgram_.push_back(w->id());
+    return;
+  }
+  // The line maps first, before any font work: that is when a user sees the program.
+  w->Map();
+  KeepAboveIfShown(*w);
+  if (w->MainForm()) {
+    app_.Map();
+    focusKnown_ = false;
+    app_.Activate(CurrentTime);
+  }
+  XFlush(x_.display());
+}
+
+void X11Backend::Hide(NativeHandle window) {
+  FormWindow* w = Window(window);
+  if (w == nullptr) return;
+  w->Unmap();
+  std::erase(hiddenWithProgram_, w->id());
+  KeepAboveIfShown(*w);
+  if (w->MainForm()) app_.Unmap();
+  XFlush(x_.display());
+}
+
+void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
+  FormWindow* w = Window(window);
+  if (w == nullptr) return;
+  w->SetTopmost(topmost);
+  KeepAboveIfShown(*w);
+  if (topmost && w->Mapped()) w->Raise();
+}
+
+void X11Backend::SetInputEnabled(NativeHandle window, bool enabled) {
+  if (FormWindow* w = Window(window)) w->SetInputEnabled(enabled);
+}
+
+void X11Backend::Invalidate(NativeHandle window) {
+  if (FormWindow* w = Window(window)) w->Invalidate();
+}
+
+void X11Backend::LabelChanged(NativeHandle window, const Label&) { Invalidate(window); }
+
+// The line has the keyboard when its application window (or the line itself) has the X
+// focus. Asked of X, so exact at once after our own request; the answer holds until the
+// next event is read or we ask for the focus ourselves (a move handler asks twice).
+bool X11Backend::HasFocus(NativeHandle window) {
+  const FormWindow* w = Window(window);
+  if (w == nullptr) return false;
+  if (!focusKnown_) {
+    int revert = 0;
+    XGetInputFocus(x_.display(), &focus_, &revert);
+    focusKnown_ = true;
+  }
+  return focus_ == w->id() || (w->MainForm() && focus_ == app_.id() && focus_ != 0);
+}
+
+// Focus requests go to the line, through its application window; the bubble never takes
+// the focus.
+void X11Backend::SetFocus(NativeHandle window) {
+  const FormWindow* w = Window(window);
+  if (w == nullptr || !w->MainForm()) return;
+  focusKnown_ = false;
+  // At the current time: the user's last event may be older than a focus change made
+  // since in another client (the menu's or the prompt's), and X ignores a request
+  // older than that.
+  app_.Activate(CurrentTime);
+  XFlush(x_.display());
+}
+
+void X11Backend::ActivateByClick(Time time) {
+  focusKnown_ = false;
+  app_.Activate(time);
+}
+
+void X11Backend::SetApplicationTitle(std::string_view title) {
+  title_ = ValidUtf8(title);  // _NET_WM_NAME must be UTF-8; a bad byte becomes U+FFFD
+  app_.SetTitle(title_);
+  // Every window of ours carries a name; the line's and the bubble's are the program's.
+  for (const auto& w : windows_) w->SetName(title_);
+  hint_.SetName(title_);
+  XFlush(x_.display());
+}
+
+void X11Backend::ShowHint(NativeHandle, std::string_view text, int x, int y) {
+  const Rect primary = monitor_.Get();
+  hint_.Show(text, primary.Left + x, primary.Top + y);
+  keepAbove_.AddOurs(hint_.id());
+  keepAbove_.Keep(hint_.id(), true);
+  XFlush(x_.display());
+}
+
+void X11Backend::HideHint() {
+  hint_.Hide();
+  keepAbove_.Keep(hint_.id(), false);
+  XFlush(x_.display());
+}
+
+std::uint64_t X11Backend::NowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+ScreenSize X11Backend::PrimaryScreenSize() {
+  const Rect primary = monitor_.Get();
+  return {primary.Width(), primary.Height()};
+}
+
+void X11Backend::KeyPressed(XKeyEvent& event) {
+  UserInput(event.time);
+  for (const auto& w : windows_) {
+    if (!w->MainForm()) continue;
+    const int key = VirtualKey(XLookupKeysym(&event, 0));
+    if (key != 0) w->OwnerForm().NativeKeyDown(key, ShiftOf(event.state));
+    return;
+  }
+}
+
+// ---- events ----
+
+void X11Backend::ReadCompositor() {
+  const bool compositing = XGetSelectionOwner(x_.display(), x_.atom(A::NET_WM_CM_S0)) != 0;
+  if (compositing == compositing_) return;
+  compositing_ = compositing;
+  for (const auto& w : windows_) w->Invalidate();
+}
+
+// The program is active while the X focus is on a window of ours (the application window,
+// in practice); a keyboard grab (an open menu's) leaves the focus where it was.
+void X11Backend::FocusChanged() {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x_.display(), &focus, &revert);
+  bool active = focus != 0 && focus == app_.id();
+  for (const auto& w : windows_) active = active || (focus != 0 && focus == w->id());
+  if (active == active_) return;
+  active_ = active;
+  Application.NativeActivated(active);
+}
+
+void X11Backend::ProgramHidden(bool hidden) {
+  programHidden_ = hidden;
+  if (hidden) {
+    for (const auto& w : windows_) {
+      if (!w->Mapped()) continue;
+      hiddenWithProgram_.push_back(w->id());
+      w->Unmap();
+      KeepAboveIfShown(*w);
+    }
+    return;
+  }
+  for (const auto& w : windows_) {
+    if (std::find(hiddenWithProgram_.begin(), hiddenWithProgram_.end(), w->id()) ==
+        hiddenWithProgram_.end())
+      continue;
+    w->Map();
+    KeepAboveIfShown(*w);
+  }
+  hiddenWithProgram_.clear();
+}
+
+// Another client destroyed a window of ours: the program ends as if the line were closed,
+// rather than living on with half of itself.
+void X11Backend::WindowLost(::Window id) {
+  if (id == app_.id()) app_.Lost();
+  for (const auto& w : windows_)
+    if (w->id() == id) {
+      keepAbove_.RemoveOurs(id);
+      w->Lost();
+    }
+  for (const auto& w : windows_)
+    if (w->MainForm()) w->OwnerForm().NativeCloseRequested();
+}
+
+void X11Backend::Dispatch(XEvent& e) {
+  focusKnown_ = false;
+  if (monitor_.HandleEvent(e)) return;
+  if (fixesEventBase_ >= 0 && e.type == fixesEventBase_ + XFixesSelectionNotify) {
+    ReadCompositor();
+    return;
+  }
+  if (e.xany.window == x_.root()) {
+    if (e.type == ConfigureNotify && e.xconfigure.window == x_.root()) monitor_.Invalidate();
+    keepAbove_.RootEvent(e);
+    return;
+  }
+  if (e.type == DestroyNotify && e.xdestroywindow.event == e.xdestroywindow.window) {
+    WindowLost(e.xdestroywindow.window);
+    return;
+  }
+  if (e.type == FocusIn || e.type == FocusOut) FocusChanged();
+  if (e.type == KeyPress && e.xkey.window == app_.id()) {
+    KeyPressed(e.xkey);
+    return;
+  }
+  if (hint_.id() != 0 && e.xany.window == hint_.id()) {
+    hint_.HandleEvent(e);
+    return;
+  }
+  if (app_.HandleEvent(e)) return;
+  for (const auto& w : windows_)
+    if (w->id() == e.xany.window) {
+      w->HandleEvent(e);
+      return;
+    }
+}
+
+void X11Backend::AfterEvents() {
+  for (const auto& w : windows_) w->PaintIfDue();
+  hint_.PaintIfDue();
+  keepAbove_.Check();
+}
+
+void X11Backend::DispatchPending() {
+  XEvent event;
+  while (XPending(x_.display())) {
+    XNextEvent(x_.display(), &event);
+    Dispatch(event);
+  }
+  AfterEvents();
+}
+
+void X11Backend::Run() {
+  Display* d = x_.display();
+  running_ = true;
+  while (running_) {
+    DispatchPending();
+    if (!running_) break;
+    focusKnown_ = false;
+    timers_.FireDue();
+    if (!running_) break;
+    AfterEvents();
+    if (XPending(d)) continue;  // flushes our requests too
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, timers_.MillisecondsToNext());
+  }
+}
+
+void X11Backend::Quit() { running_ = false; }
+
+void X11Backend::ProcessMessages() { DispatchPending(); }
+
+void X11Backend::StartTimer(Timer& timer, int intervalMs) { timers_.Start(timer, intervalMs); }
+
+void X11Backend::StopTimer(Timer& timer) { timers_.Stop(timer); }
+
+// ---- menus and prompts ----
+// Both are Qt widgets in the helper process guideline-dialogs (dialog_process.h), so Qt
+// never loads into the line's process. While one is open our own events are served, so
+// the windows repaint and a lost connection or a destroyed window still ends the program.
+
+namespace {
+
+void Flatten(const std::vector<MenuItem*>& items, int depth, std::vector<MenuEntry>& entries,
+             std::vector<MenuItem*>& chosen) {
+  for (MenuItem* item : items) {
+    entries.push_back({item->Caption, depth});
+    chosen.push_back(item);
+    Flatten(item->Items, depth + 1, entries, chosen);
+  }
+}
+
+}  // namespace
+
+DialogContext X11Backend::DialogNow() {
+  XFlush(x_.display());
+  return {app_.id(), userTime_, ConnectionNumber(x_.display()), [this] {
+            DispatchPending();
+            return running_;
+          }};
+}
+
+MenuItem* X11Backend::TrackPopupMenu(const PopupMenu& menu, int x, int y) {
+  std::vector<MenuEntry> entries;
+  std::vector<MenuItem*> items;
+  Flatten(menu.Items, 0, entries, items);
+  const Rect primary = monitor_.Get();
+  const int chosen = PopupMenuProcess(entries, primary.Left + x, primary.Top + y, DialogNow());
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return nullptr;
+  MenuItem* item = items[static_cast<std::size_t>(chosen)];
+  return item->IsSeparator() || !item->Items.empty() ? nullptr : item;
+}
+
+std::optional<std::string> X11Backend::InputQuery(std::string_view caption, std::string_view prompt,
+                                                  std::string_view value, std::size_t maxLength) {
+  return InputQueryProcess(caption, prompt, value, maxLength, DialogNow());
+}
+
+// The fonts open at the first text drawn (the bubble's first paint), after the line is
+// mapped; one renderer per text height.
+TextRenderer& X11Backend::Text(int pixelHeight) {
+  std::unique_ptr<TextRenderer>& renderer = text_[pixelHeight];
+  if (!renderer)
+    renderer =
+        std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(), pixelHeight);
+  return *renderer;
+}
+
+void X11Backend::DrawLabels(Drawable target, int width, int height, const Form& form) {
+  const FontResource& font = form.Resource().font;
+  for (const Label* label : form.Labels()) {
+    if (label->Caption().empty()) continue;
+    Text(font.HeightPixels)
+        .DrawLabel(target, width, height, label->Caption(), Resolve(font.FontColor),
+                   {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
+  }
+}
+
+}  // namespace platform::x11
