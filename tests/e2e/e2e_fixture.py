@@ -912,7 +912,7 @@ class Program:
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
         if not BACKEND.x_focus_shows_key_target:
             return
-        wait_until(lambda: self.screen.focus() == self.line, timeout,
+        wait_until(self.focused, timeout,
                    lambda: "the line to take the focus back after the prompt; it is on "
                    f"{self.screen.describe_focus()}")
 
