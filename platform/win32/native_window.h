@@ -9,9 +9,6 @@
 
 namespace platform::win32 {
 
-// How long the window manager may take to answer one of our own moves.
-inline constexpr unsigned long long MoveAnswerMs = 1000;
-
 struct WindowState {
   Form* form = nullptr;
   bool mainForm = false;
@@ -20,9 +17,9 @@ struct WindowState {
   // Where the backend last put the native window, or last reported it moved to.
   Rect placed;
   bool moveReportPending = false;
-  // Under Wine, our own recent placements and when they were made (GetTickCount64): the
-  // window manager's late answer to an earlier one can come after a later one, and Wine
-  // then reports the window back at the earlier place, which is no move of the user's.
+  // The rules that only Wine needs keep their state here (wine_quirks.h). Our own
+  // recent placements and when they were made (GetTickCount64): the window manager's
+  // late answer to an earlier one can come after a later one, which is no user's move.
   struct Placement {
     Rect rect;
     unsigned long long at;

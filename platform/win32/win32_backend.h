@@ -57,13 +57,11 @@ class Win32Backend final : public Backend {
  private:
   // Where the native window goes for the position the form records (see .cpp).
   Rect NativeBounds(bool mainForm, const Rect& bounds);
-  void TakeKeyboardUnderWine();
 
   std::vector<NativeHandle> windows_;  // every form's window, in creation order
   NativeHandle mainWindow_ = 0;
   NativeHandle timerWindow_ = 0;  // a message-only window that receives WM_TIMER
   std::string title_;
-  bool underWine_ = false;
 };
 
 }  // namespace platform::win32

@@ -7,6 +7,7 @@
 #include "platform/win32/hint_tooltip.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
+#include "platform/win32/wine_quirks.h"
 
 // After the platform headers: <windows.h> defines macros with the names of their constants.
 #include <windows.h>
@@ -45,19 +46,22 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   form.NativeMouseUp(button, HeldModifiers(), client.x, client.y, screen.x, screen.y);
 }
 
-// The window is reported at a place where we put it a moment ago, not where we put it
-// last: the window manager's late answer to an earlier move (see recentPlacements).
-bool IsLateAnswer(const WindowState& state, const Rect& now) {
-  const unsigned long long tick = GetTickCount64();
-  for (const WindowState::Placement& p : state.recentPlacements)
-    if (p.rect == now && tick - p.at <= MoveAnswerMs) return true;
-  return false;
-}
-
 // Puts the window back where the backend last placed it, and Wine's record with it.
 void PutBack(HWND window, const Rect& p) {
   SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
                SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+}
+
+// A move that the window system made, unless Wine reported it falsely.
+void ReportMove(HWND window, WindowState& state) {
+  const Rect now = WindowRect(ToNative(window));
+  if (now == state.placed) return;  // moved back meanwhile, or by us
+  if (wine::IsLateAnswer(state, now) || wine::IsFalseFirstMove(state, now)) {
+    PutBack(window, state.placed);
+    return;
+  }
+  state.placed = now;
+  state.form->NativeMoved(now.Left, now.Top);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,36 +84,23 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (wParam == HTCAPTION && !LeftButtonHeld()) return 0;
       break;
     case WM_MOVE:
-      // A move that the window system made (a drag, the window manager) is reported
-      // from a posted message. Under Wine, WM_MOVE of such a move comes while Wine
-      // handles the X event that told it, and a SetWindowPos made then (the line
-      // pinned back to its axis) changes Wine's record but never reaches X.
+      // A move that the window system made (a drag, the window manager). On Windows it
+      // comes at each step of the system's move loop, and the line is pinned there;
+      // under Wine it is reported from a posted message (wine_quirks.h).
       if (state->ownMoves == 0 && !state->moveReportPending &&
           WindowRect(ToNative(window)) != state->placed) {
-        state->moveReportPending = true;
-        PostMessageW(window, WM_REPORT_MOVE, 0, 0);
+        if (!wine::ReportMovesLater()) {
+          ReportMove(window, *state);
+        } else {
+          state->moveReportPending = true;
+          PostMessageW(window, WM_REPORT_MOVE, 0, 0);
+        }
       }
       return 0;
-    case WM_REPORT_MOVE: {
+    case WM_REPORT_MOVE:
       state->moveReportPending = false;
-      const Rect now = WindowRect(ToNative(window));
-      if (now == state->placed) return 0;  // moved back meanwhile, or by us
-      if (IsLateAnswer(*state, now)) {
-        PutBack(window, state->placed);
-        return 0;
-      }
-      if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
-        // Under Wine, when the window manager takes a window that has just been shown,
-        // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
-        // window goes back where it was put, and Wine's record with it.
-        state->settledAt = 0;
-        PutBack(window, state->placed);
-        return 0;
-      }
-      state->placed = now;
-      form.NativeMoved(now.Left, now.Top);
+      ReportMove(window, *state);
       return 0;
-    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
@@ -132,10 +123,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!state->mainForm) return MA_NOACTIVATE;
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && GetTickCount64() < state->reclaimFocusUntil) {
-        state->reclaimFocusUntil = 0;
+      if (LOWORD(wParam) == WA_INACTIVE && wine::ReclaimsActivation(*state))
         PostMessageW(window, WM_RECLAIM_FOCUS, 0, 0);
-      }
       break;
     case WM_RECLAIM_FOCUS:
       TheBackend().SetFocus(ToNative(window));

@@ -110,7 +110,7 @@ class StartUp(unittest.TestCase):
                 y = p.line_rect()[1]
                 if BACKEND.unmaps_off_screen:
                     # Under Wine the line keeps a sliver on screen, at the edge it lies beyond.
-                    sliver = HEIGHT - LINE_SLIVER if argument[0] != "-" else LINE_SLIVER - 3
+                    sliver = HEIGHT - LINE_SLIVER if argument[0] != "-" else -2
                     self.assertEqual(y, sliver, f"line wrapped round to {y}")
                 else:
                     self.assertTrue(off_screen(y), f"line wrapped round to {y}")
@@ -119,6 +119,32 @@ class StartUp(unittest.TestCase):
                 self.assertEqual(p.bubble_at(beside(after)), beside(after))
                 if on_screen(after):
                     self.assertEqual(p.line_at((0, after)), (0, after))
+
+
+    def test_a_line_at_the_edges_stands_where_it_is_put_or_keeps_a_sliver(self):
+        cases = [
+            # top, where the line stands on X (the Linux program, the Windows program
+            # under Wine; None: not checked), key, top after it
+            (HEIGHT - 2, HEIGHT - 2, HEIGHT - 2, "Up", HEIGHT - 12),  # two rows on screen
+            (-2, -2, -2, "Down", 8),  # one row on screen
+            # openbox moves a window that shows only its top row at the bottom edge
+            # wholly off the screen. Under Wine a line wholly off screen would be
+            # unmapped and lose the keys, and there it keeps a sliver of one row above
+            # the screen and of two below it.
+            (HEIGHT - 1, None, HEIGHT - LINE_SLIVER, "Up", HEIGHT - 11),
+            (HEIGHT, None, HEIGHT - LINE_SLIVER, "Up", HEIGHT - 10),
+            (-3, None, -2, "Down", 7),
+        ]
+        for top, linux, wine, key, after in cases:
+            with self.subTest(top=top), Program(SESSION, SCREEN, "0", str(top)) as p:
+                shown = wine if BACKEND.unmaps_off_screen else linux
+                if shown is not None:
+                    self.assertEqual(p.line_rect(), (0, shown, WIDTH, 3))
+                # The bubble and the next key tell where the program has the line.
+                self.assertEqual(p.bubble_at((0, top + 3)), (0, top + 3))
+                SCREEN.key(key)
+                self.assertEqual(p.line_at((0, after)), (0, after))
+                self.assertEqual(p.bubble_at(beside(after)), beside(after))
 
 
 class Keys(unittest.TestCase):

@@ -1,0 +1,101 @@
+#include "platform/win32/wine_quirks.h"
+
+#include <algorithm>
+
+// After the platform headers: <windows.h> defines macros with the names of their constants.
+#include <windows.h>
+
+namespace platform::win32::wine {
+namespace {
+
+// How long the window manager may take to answer one of our own moves, to adopt a
+// window that has just been shown, and to give the focus to another window once a
+// prompt has gone.
+constexpr unsigned long long MoveAnswerMs = 1000;
+constexpr unsigned long long ShowSettlesMs = 500;
+constexpr unsigned long long FocusFallbackMs = 500;
+
+// Wine maps a window of which at least one pixel lies on the screen. But openbox moves
+// a window that shows a single row (column) at the bottom (right) edge wholly off the
+// screen, and Wine then reports that as a move: there the line keeps two.
+constexpr int KeptAtNearEdge = 1, KeptAtFarEdge = 2;
+
+bool ScreenHolds(const Rect& r) {
+  return r.Left < GetSystemMetrics(SM_CXSCREEN) && r.Top < GetSystemMetrics(SM_CYSCREEN) &&
+         r.Right > 0 && r.Bottom > 0;
+}
+
+}  // namespace
+
+bool Running() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+Rect KeepOnScreen(const Rect& bounds, int screenWidth, int screenHeight) {
+  if (!Running()) return bounds;
+  const auto keep = [](int pos, int size, int screenSize) {
+    if (pos > screenSize - KeptAtFarEdge) return screenSize - KeptAtFarEdge;
+    if (pos <= -size) return KeptAtNearEdge - size;  // wholly above or left of the screen
+    return pos;
+  };
+  const int width = bounds.Width(), height = bounds.Height();
+  return Rect::OfSize(keep(bounds.Left, width, screenWidth), keep(bounds.Top, height, screenHeight),
+                      width, height);
+}
+
+bool ReportMovesLater() { return Running(); }
+
+void NoteShown(WindowState& state) {
+  if (Running()) state.settledAt = GetTickCount64() + ShowSettlesMs;
+}
+
+void NotePlacement(WindowState& state) {
+  if (!Running()) return;
+  const unsigned long long now = GetTickCount64();
+  std::erase_if(state.recentPlacements,
+                [&](const WindowState::Placement& p) { return now - p.at > MoveAnswerMs; });
+  state.recentPlacements.push_back({state.placed, now});
+}
+
+bool IsFalseFirstMove(WindowState& state, const Rect& now) {
+  if (now.Left != 0 || now.Top != 0 || GetTickCount64() >= state.settledAt) return false;
+  state.settledAt = 0;
+  return true;
+}
+
+bool IsLateAnswer(const WindowState& state, const Rect& now) {
+  const unsigned long long tick = GetTickCount64();
+  return std::any_of(state.recentPlacements.begin(), state.recentPlacements.end(),
+                     [&](const WindowState::Placement& p) {
+                       return p.rect == now && tick - p.at <= MoveAnswerMs;
+                     });
+}
+
+void NotePromptClosing(WindowState& state) {
+  if (Running()) state.reclaimFocusUntil = GetTickCount64() + FocusFallbackMs;
+}
+
+bool ReclaimsActivation(WindowState& state) {
+  if (GetTickCount64() >= state.reclaimFocusUntil) return false;
+  state.reclaimFocusUntil = 0;
+  return true;
+}
+
+void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {
+  if (!Running()) return;
+  for (NativeHandle window : windows) {
+    const WindowState* state = StateOf(window);
+    const auto hwnd = reinterpret_cast<HWND>(window);
+    if (state != nullptr && !state->mainForm && IsWindowVisible(hwnd) &&
+        ScreenHolds(WindowRect(window))) {
+      ::SetFocus(hwnd);
+      return;
+    }
+  }
+}
+
+}  // namespace platform::win32::wine

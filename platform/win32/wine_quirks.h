@@ -1,0 +1,62 @@
+// Every rule that the Windows program follows only under Wine, in one place. Each
+// function gives Windows' answer (nothing to do) when the program does not run under
+// Wine (ntdll exports wine_get_version there). What Wine 8, with openbox, does that
+// Windows does not, and the rule that answers it:
+//
+// - Wine unmaps a window that is moved wholly off the screen, and an unmapped window
+//   cannot hold the keyboard focus: the line keeps a sliver on screen (KeepOnScreen).
+// - WM_MOVE of a move that the window manager made comes while Wine handles the X event
+//   that told it, and a SetWindowPos made then (the line pinned back to its axis)
+//   changes Wine's record but never reaches X: such moves are reported from a posted
+//   message (ReportMovesLater).
+// - When the window manager takes a window that has just been shown, Wine once reads
+//   the window's place in its new frame, (0, 0), as a move (IsFalseFirstMove).
+// - The window manager's answer to an earlier move of ours can come after a later one,
+//   and Wine reports the window back at the earlier place (NotePlacement, IsLateAnswer).
+// - After a prompt, openbox gives the X focus back to the window it focused before,
+//   which may be another program's line, whose Wine then takes the activation
+//   (NotePromptClosing, ReclaimsActivation).
+// - Wine moves the X keyboard focus to a managed window (the line) only through the
+//   window manager, and does not ask it; it does give the X focus to an unmanaged window
+//   (the bubble) that gets the focus, and keys that reach any of the program's windows
+//   go to the window that has the focus in Win32 terms (PassFocusThroughBubble).
+#pragma once
+
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/win32/native_window.h"
+
+namespace platform::win32::wine {
+
+// True when the program runs under Wine.
+bool Running();
+
+// Where the native window of the line goes for `bounds`: one that would lie wholly
+// above or left of the screen keeps a pixel on it, one that would show fewer than two
+// at the bottom or right edge keeps two; every other position is kept exactly. The
+// form's record keeps the real position.
+Rect KeepOnScreen(const Rect& bounds, int screenWidth, int screenHeight);
+
+// True when a move that the window system made must be reported from a posted message.
+bool ReportMovesLater();
+
+// The window has just been shown, or the backend has just put it at `state.placed`.
+void NoteShown(WindowState& state);
+void NotePlacement(WindowState& state);
+// True for the false move to (0, 0) that may follow a show (once).
+bool IsFalseFirstMove(WindowState& state, const Rect& now);
+// True when `now` is a place where the backend put the window a moment ago, not the
+// last one.
+bool IsLateAnswer(const WindowState& state, const Rect& now);
+
+// The prompt closes; while the window manager may still refocus another window, the
+// line takes the activation back when it loses it (ReclaimsActivation, once).
+void NotePromptClosing(WindowState& state);
+bool ReclaimsActivation(WindowState& state);
+
+// Before the line takes the focus from another program: the focus passes through the
+// first of `windows` that is a shown, mapped bubble.
+void PassFocusThroughBubble(const std::vector<NativeHandle>& windows);
+
+}  // namespace platform::win32::wine
