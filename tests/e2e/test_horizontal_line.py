@@ -90,6 +90,26 @@ class StartUp(unittest.TestCase):
             self.assertLessEqual(abs((top + bottom) / 2 - (h - 1) / 2), 2.5)
             self.assertGreater(bottom - top, 15, "name and coordinate on two lines")
 
+    def test_text_taller_than_the_bubble_is_centred_and_cut_equally_above_and_below(self):
+        # Words too wide to share a line give a name of as many lines as words, in any
+        # font of the bubble's size; the coordinate is one more line.
+        for lines in (1, 3, 6, 12):
+            name = " ".join(["WWWWW"] * lines)
+            with self.subTest(lines=lines), Program(SESSION, SCREEN, "0", "300", name) as p:
+                x, y, w, h = p.bubble_rect()
+                box = SCREEN.pixels(x, y, w, h)
+                fill = box[h // 2][2]
+                rows = [r for r, row in enumerate(box)
+                        if any(px != BACKGROUND and sum(px) < sum(fill) - 150 for px in row)]
+                self.assertTrue(rows, "no text")
+                top, bottom = rows[0], rows[-1]
+                # The middle of what shows is the bubble's middle, so the text's middle
+                # is; what does not fit is cut off above and below alike.
+                self.assertLessEqual(abs((top + bottom) / 2 - (h - 1) / 2), 2.5, (top, bottom))
+                if lines >= 6:  # taller than the bubble: the text reaches both ends
+                    self.assertLessEqual(top, 6)
+                    self.assertGreaterEqual(bottom, h - 7)
+
     def test_bubble_starts_below_a_line_at_the_bottom_edge_and_comes_back_at_the_first_move(self):
         with Program(SESSION, SCREEN, "0", str(HEIGHT - 3)) as p:
             # Wholly off screen, and no window manager pulls it back.

@@ -124,6 +124,20 @@ class Bubble(unittest.TestCase):
             self.assertIn((0, 0, 0), {px for row in box[10:50] for px in row[15:55]},
                           "no text in the window text colour")
 
+    def test_bidirectional_controls_in_the_name_leave_the_coordinate_line_alone(self):
+        def coordinate_rows(name):
+            with Program(SESSION, SCREEN, "0", "300", name) as p:
+                x, y, w, h = p.bubble_rect()
+                return SCREEN.pixels(x, y + h // 2, w, h - h // 2)  # below the name
+
+        plain = coordinate_rows("abc")
+        self.assertIn((0, 0, 0), {px for row in plain for px in row}, "no coordinate line")
+        # Right-to-left override, embedding and isolate, never closed: they act within
+        # the name's own line only.
+        for control in ("\u202e", "\u202b", "\u2067"):
+            with self.subTest(control=hex(ord(control))):
+                self.assertEqual(coordinate_rows(control + "abc"), plain)
+
     def test_hint_shows_below_the_resting_pointer_and_goes_after_a_while_or_a_key(self):
         with Program(SESSION, SCREEN, "0", "300") as p:
             x, y, w, h = p.bubble_rect()
