@@ -21,8 +21,12 @@ from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_un
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 SCREEN = None
+START = ("Down", "Down", "Right", "Return")
 CENTRE = ("Down", "Down", "Right", "Down", "Return")
+END = ("Down", "Down", "Right", "Down", "Down", "Return")
+TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
 RENAME = ("Down", "Return")
+MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
 
 # What the program may import: the system's own libraries and nothing else.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
@@ -206,6 +210,54 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             self.assertEqual(mine.line_at((0, HEIGHT // 2 + 9)), (0, HEIGHT // 2 + 9))
             self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
 
+
+class KeysAfterEachCommand(unittest.TestCase):
+    """Each menu command, and each prompt answered and cancelled, with this line focused
+    before the right-click or another program's: a prompt opens with its field focused
+    and its text selected (the first key typed replaces it), and afterwards an arrow key
+    moves this line, with no click on it."""
+
+    # menu keys, the prompt's caption (None: no prompt), the keys typed into it, the top
+    # after the command (None: unchanged), the name after it (None: unchanged), the arrow
+    COMMANDS = [
+        ("start", START, None, (), 0, None, "Down"),
+        ("centre", CENTRE, None, (), HEIGHT // 2, None, "Down"),
+        ("end", END, None, (), HEIGHT - 3, None, "Up"),
+        # The field holds the top, all selected: "5" replaces it.
+        ("typed, answered", TYPED, MOVE_CAPTION, ("5", "Return"), 5, None, "Down"),
+        ("typed, cancelled", TYPED, MOVE_CAPTION, ("5", "Escape"), None, None, "Down"),
+        ("renamed", RENAME, RENAME_CAPTION, ("x", "Return"), None, "[x]", "Down"),
+        ("rename cancelled", RENAME, RENAME_CAPTION, ("y", "Escape"), None, None, "Down"),
+    ]
+
+    def test_each_command_leaves_the_keys_with_the_line(self):
+        for other_first in (False, True):
+            with self.subTest(other_first=other_first), \
+                    Program(SESSION, SCREEN, "0", "200", "Top") as mine, \
+                    Program(SESSION, SCREEN, "0", "600") as other:
+                top, title, other_top = 200, "Top", 600
+                SCREEN.key("Down")  # the line started last has the keys
+                other_top += 10
+                self.assertEqual(other.line_at((0, other_top)), (0, other_top))
+                for name, keys, caption, typed, after, renamed, arrow in self.COMMANDS:
+                    with self.subTest(command=name):
+                        if other_first:
+                            click_line(other, 700, other_top + 1)
+                        mine.menu_command(*keys)
+                        if caption is not None:
+                            mine.prompt(caption)
+                            SCREEN.keys(*typed)
+                            mine.prompt_closed()
+                        top = top if after is None else after
+                        title = title if renamed is None else renamed
+                        self.assertEqual(eventually(lambda: SCREEN.title(mine.line), title),
+                                         title)
+                        self.assertEqual(mine.line_at((0, top)), (0, top))
+                        top += 10 if arrow == "Down" else -10
+                        SCREEN.key(arrow)
+                        self.assertEqual(mine.line_at((0, top)), (0, top))
+                        self.assertEqual(other.line_rect()[1], other_top,
+                                         "the keys went to the other line")
 
 if __name__ == "__main__":
     unittest.main()
