@@ -166,6 +166,85 @@ class Bubble(unittest.TestCase):
                     time.sleep(0.3)
 
 
+def stays(probe, expected, seconds):
+    """Fails as soon as `probe` gives anything but `expected` within `seconds` (a hint
+    that may show only after a delay must be watched for longer than that delay)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = probe()
+        if value != expected:
+            return value
+        time.sleep(0.02)
+    return expected
+
+
+class HintRule(unittest.TestCase):
+    """The hint shows only while the program is active and nothing else of it is open; a
+    key press or a click takes it away."""
+
+    @staticmethod
+    def hints(p):
+        """The program's windows of one line of text: its hint."""
+        def one_line(w):
+            _, _, width, height = SCREEN.rect(w)
+            return width > height and height < 30
+        return [w for w in p.others() if one_line(w)]
+
+    @staticmethod
+    def rest_on_bubble(p, dx=10, dy=12):
+        x, y, _, _ = p.bubble_rect()
+        SCREEN.move_pointer(x + dx + 5, y + dy + 5)
+        SCREEN.move_pointer(x + dx, y + dy)
+
+    def test_hint_never_shows_while_the_menu_or_a_prompt_is_open(self):
+        cases = [
+            # what is open, menu keys that open it, its caption, keys that close it
+            ("menu", (), None, ("Escape",)),
+            ("submenu", ("Down", "Down", "Right"), None, ("Escape", "Escape")),
+            ("move prompt", TYPED, MOVE_CAPTION, ("Escape",)),
+            ("rename prompt", RENAME, RENAME_CAPTION, ("Escape",)),
+        ]
+        with Program(SESSION, SCREEN, "0", "300") as p:
+            for what, keys, caption, close in cases:
+                with self.subTest(open=what):
+                    if keys:
+                        p.menu_command(*keys)
+                    else:
+                        p.open_menu()
+                    if caption is not None:
+                        p.prompt(caption)
+                    # The menu opens right of and below the pointer: rest left of it.
+                    self.rest_on_bubble(p)
+                    self.assertEqual(stays(lambda: self.hints(p), [], 1.5), [],
+                                     f"the hint showed with the {what} open: "
+                                     f"{[SCREEN.rect(w) for w in self.hints(p)]}")
+                    SCREEN.move_pointer(600, 600)
+                    SCREEN.keys(*close)
+                    p.prompt_closed()
+
+    def test_hint_goes_on_a_click_and_never_shows_while_another_program_is_active(self):
+        with Program(SESSION, SCREEN, "0", "300") as mine, \
+                Program(SESSION, SCREEN, "0", "600") as other:
+            SCREEN.key("Down")  # the line started last is active
+            self.assertEqual(other.line_at((0, 610)), (0, 610))
+            self.rest_on_bubble(mine)
+            self.assertEqual(stays(lambda: self.hints(mine), [], 1.5), [],
+                             "the hint showed while another program was active")
+            SCREEN.move_pointer(600, 500)
+            click_line(mine, 700, 301)  # this program is active now
+            for button in (1, 3):
+                with self.subTest(button=button):
+                    self.rest_on_bubble(mine)
+                    wait_until(lambda: len(self.hints(mine)) == 1, 3, "the hint")
+                    SCREEN.button(button, True)  # a press on the bubble takes it away
+                    self.assertEqual(eventually(lambda: self.hints(mine), []), [])
+                    SCREEN.button(button, False)
+                    if button == 3:
+                        wait_until(lambda: mine.others(), 3, "the menu")
+                        SCREEN.key("Escape")
+                        mine.prompt_closed()
+                    SCREEN.move_pointer(600, 500)  # leave, so that the next rest counts
+
 def click_line(program, x, y):
     """A click on a line: the window manager gives it the X focus, as a person sees before
     typing on."""
