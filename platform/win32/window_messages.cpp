@@ -33,12 +33,6 @@ ShiftState HeldModifiers() {
   return shift;
 }
 
-bool LeftButtonHeld() {
-  // The asynchronous state is that of the physical buttons.
-  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-  return (GetAsyncKeyState(button) & 0x8000) != 0;
-}
-
 void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   POINT screen = client;
@@ -78,10 +72,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return form.NativeHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), platformDefault);
     }
     case WM_NCLBUTTONDOWN:
-      // No move loop for a click that is over already. Under Wine the loop is the window
-      // manager's, and a button released before it took the pointer would leave it
-      // moving the line until the next click.
-      if (wParam == HTCAPTION && !LeftButtonHeld()) return 0;
+      if (wParam == HTCAPTION && wine::PressIsOver()) return 0;  // no move loop
       break;
     case WM_MOVE:
       // A move that the window system made (a drag, the window manager). On Windows it
@@ -123,7 +114,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!state->mainForm) return MA_NOACTIVATE;
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && wine::ReclaimsActivation(*state))
+      if (LOWORD(wParam) == WA_INACTIVE &&
+          wine::ReclaimsActivation(*state, static_cast<NativeHandle>(lParam)))
         PostMessageW(window, WM_RECLAIM_FOCUS, 0, 0);
       break;
     case WM_RECLAIM_FOCUS:

@@ -49,6 +49,16 @@ Rect KeepOnScreen(const Rect& bounds, int screenWidth, int screenHeight) {
 
 bool ReportMovesLater() { return Running(); }
 
+bool PressIsOver() {
+  if (!Running()) return false;
+  // Asking for the queue's state makes Wine read the X events that have come (a
+  // release among them) before the button's state is read.
+  GetQueueStatus(QS_INPUT);
+  // The asynchronous state is that of the physical buttons.
+  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  return (GetAsyncKeyState(button) & 0x8000) == 0;
+}
+
 void NoteShown(WindowState& state) {
   if (Running()) state.settledAt = GetTickCount64() + ShowSettlesMs;
 }
@@ -79,10 +89,12 @@ void NotePromptClosing(WindowState& state) {
   if (Running()) state.reclaimFocusUntil = GetTickCount64() + FocusFallbackMs;
 }
 
-bool ReclaimsActivation(WindowState& state) {
+bool ReclaimsActivation(WindowState& state, NativeHandle activated) {
   if (GetTickCount64() >= state.reclaimFocusUntil) return false;
   state.reclaimFocusUntil = 0;
-  return true;
+  DWORD process = 0;
+  if (activated != 0) GetWindowThreadProcessId(reinterpret_cast<HWND>(activated), &process);
+  return process != GetCurrentProcessId();
 }
 
 void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {

@@ -11,6 +11,10 @@
 //   message (ReportMovesLater).
 // - When the window manager takes a window that has just been shown, Wine once reads
 //   the window's place in its new frame, (0, 0), as a move (IsFalseFirstMove).
+// - Wine hands the move loop of a press on the line to the window manager
+//   (_NET_WM_MOVERESIZE), and a press released before the window manager took the
+//   pointer leaves it moving the line, with the pointer and the keyboard grabbed, until
+//   the next click (PressIsOver).
 // - The window manager's answer to an earlier move of ours can come after a later one,
 //   and Wine reports the window back at the earlier place (NotePlacement, IsLateAnswer).
 // - After a prompt, openbox gives the X focus back to the window it focused before,
@@ -41,6 +45,10 @@ Rect KeepOnScreen(const Rect& bounds, int screenWidth, int screenHeight);
 // True when a move that the window system made must be reported from a posted message.
 bool ReportMovesLater();
 
+// True when the left button of the press being handled is already up, as far as the
+// X events that have reached the program tell: then no move loop may start.
+bool PressIsOver();
+
 // The window has just been shown, or the backend has just put it at `state.placed`.
 void NoteShown(WindowState& state);
 void NotePlacement(WindowState& state);
@@ -51,9 +59,11 @@ bool IsFalseFirstMove(WindowState& state, const Rect& now);
 bool IsLateAnswer(const WindowState& state, const Rect& now);
 
 // The prompt closes; while the window manager may still refocus another window, the
-// line takes the activation back when it loses it (ReclaimsActivation, once).
+// line takes the activation back when it loses it to another program (once), not when
+// the program's own window (the next prompt) takes it. `activated` is the window that
+// takes the activation (WM_ACTIVATE's lParam), 0 when none of this thread.
 void NotePromptClosing(WindowState& state);
-bool ReclaimsActivation(WindowState& state);
+bool ReclaimsActivation(WindowState& state, NativeHandle activated);
 
 // Before the line takes the focus from another program: the focus passes through the
 // first of `windows` that is a shown, mapped bubble.
