@@ -13,7 +13,9 @@ namespace {
 // prompt has gone.
 constexpr unsigned long long MoveAnswerMs = 1000;
 constexpr unsigned long long ShowSettlesMs = 500;
-constexpr unsigned long long FocusFallbackMs = 500;
+// The window manager's refocus comes some tens of milliseconds after the prompt has
+// gone, more on a busy machine.
+constexpr unsigned long long FocusFallbackMs = 2000;
 
 // Wine maps a window of which at least one pixel lies on the screen. But openbox moves
 // a window that shows a single row (column) at the bottom (right) edge wholly off the
@@ -91,10 +93,15 @@ void NotePromptClosing(WindowState& state) {
 
 bool ReclaimsActivation(WindowState& state, NativeHandle activated) {
   if (GetTickCount64() >= state.reclaimFocusUntil) return false;
-  state.reclaimFocusUntil = 0;
   DWORD process = 0;
   if (activated != 0) GetWindowThreadProcessId(reinterpret_cast<HWND>(activated), &process);
-  return process != GetCurrentProcessId();
+  // The focus passing through the bubble, or the next prompt, is the program's own.
+  if (process == GetCurrentProcessId()) return false;
+  state.reclaimFocusUntil = 0;
+  // A button held now is the user's click on another program, which keeps it.
+  for (const int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+    if ((GetAsyncKeyState(button) & 0x8000) != 0) return false;
+  return true;
 }
 
 void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {

@@ -19,7 +19,9 @@
 //   and Wine reports the window back at the earlier place (NotePlacement, IsLateAnswer).
 // - After a prompt, openbox gives the X focus back to the window it focused before,
 //   which may be another program's line, whose Wine then takes the activation
-//   (NotePromptClosing, ReclaimsActivation).
+//   (NotePromptClosing, ReclaimsActivation). No Win32 message tells that refocus from
+//   the user's own switch to the other program; a click is told by its held button, a
+//   switch by keyboard within two seconds of a prompt is taken back once.
 // - Wine moves the X keyboard focus to a managed window (the line) only through the
 //   window manager, and does not ask it; it does give the X focus to an unmanaged window
 //   (the bubble) that gets the focus, and keys that reach any of the program's windows
@@ -60,8 +62,8 @@ bool IsLateAnswer(const WindowState& state, const Rect& now);
 
 // The prompt closes; while the window manager may still refocus another window, the
 // line takes the activation back when it loses it to another program (once), not when
-// the program's own window (the next prompt) takes it. `activated` is the window that
-// takes the activation (WM_ACTIVATE's lParam), 0 when none of this thread.
+// one of the program's own windows (the bubble, the next prompt) takes it. `activated` is the
+// window that takes the activation (WM_ACTIVATE's lParam), 0 when none of this thread.
 void NotePromptClosing(WindowState& state);
 bool ReclaimsActivation(WindowState& state, NativeHandle activated);
 

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from Xlib import Xatom
+from Xlib import X, Xatom
 
 import wine_runner
 from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_until,
@@ -245,11 +245,24 @@ class HintRule(unittest.TestCase):
                         mine.prompt_closed()
                     SCREEN.move_pointer(600, 500)  # leave, so that the next rest counts
 
+def pointer_free():
+    """True when no client holds the pointer: a window manager's move loop has ended."""
+    status = SCREEN.root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE,
+                                      X.NONE, X.CurrentTime)
+    if status != X.GrabSuccess:
+        return False
+    SCREEN.x.ungrab_pointer(X.CurrentTime)
+    SCREEN.x.sync()
+    return True
+
+
 def click_line(program, x, y):
     """A click on a line: the window manager gives it the X focus, as a person sees before
-    typing on."""
+    typing on. The press may have started openbox's move loop, which holds the pointer
+    and the keyboard until it sees the release: the keys go on once it has let go."""
     SCREEN.click(x, y)
     wait_until(lambda: SCREEN.focus() == program.line, 3, "the clicked line's focus")
+    wait_until(pointer_free, 3, "the window manager to let go of the pointer after the click")
 
 
 class KeyboardFromAnotherLine(unittest.TestCase):
