@@ -7,6 +7,7 @@
 
 #include "fuzz/require.h"
 #include "logic/line_logic.h"
+#include "platform/text_units.h"
 
 using namespace guideline;
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     REQUIRE(!arg.empty());
     REQUIRE(arg.find('"') == std::string::npos);
     REQUIRE(arg.find('\0') == std::string::npos);
-    REQUIRE(CutToUtf16Units(arg, MaxArgumentLength) == arg);
+    REQUIRE(platform::CutToUtf16Units(arg, MaxArgumentLength) == arg);
     REQUIRE(!valid || IsValidUtf8(arg));
     bytes += arg.size();
   }

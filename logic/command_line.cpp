@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "logic/line_logic.h"
-#include "logic/utf8.h"
+#include "values/utf8.h"
 
 namespace guideline {
 namespace {
@@ -28,7 +28,7 @@ class Splitter {
         continue;
       }
       if (!quoted_ && IsSeparator(s_[pos_])) break;
-      const Utf8Char ch = NextUtf8Char(s_, pos_);
+      const values::Utf8Char ch = values::NextUtf8Char(s_, pos_);
       // A full argument ends before this character; inside quotes, the stretch goes
       // on, still quoted, as the next argument.
       if (units + ch.units > MaxArgumentLength) return arg;

@@ -22,14 +22,15 @@
 #include <string_view>
 #include <vector>
 
+#include "values/values.h"
+
 namespace guideline {
+
+using values::Rgb;
+using values::ScreenSize;
 
 inline constexpr std::int32_t LineThickness = 3;
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 inline constexpr Rgb Yellow{255, 255, 0};
 inline constexpr Rgb Aqua{0, 255, 255};
 inline constexpr Rgb Red{255, 0, 0};
@@ -50,9 +51,6 @@ inline bool IsVertical(const LineState& s) { return s.Orientation > 0; }
 struct Geometry {
   std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   friend bool operator==(const Geometry&, const Geometry&) = default;
-};
-struct ScreenSize {
-  std::int32_t Width = 0, Height = 0;
 };
 struct Point {
   std::int32_t Left = 0, Top = 0;
@@ -82,11 +80,6 @@ std::string TrimSet(std::string_view set, std::string_view text);
 
 // Strips every leading and trailing character with a code 0..32.
 std::string_view TrimControls(std::string_view text);
-
-// The longest prefix of `text` of at most `maxUnits` UTF-16 units that ends on a
-// character boundary: how the platforms count a text field's length. A byte that is
-// not part of valid UTF-8 counts as one character.
-std::string_view CutToUtf16Units(std::string_view text, std::size_t maxUnits);
 
 // The most characters one command-line argument holds, counted in UTF-16 units.
 inline constexpr std::size_t MaxArgumentLength = 4096;
@@ -141,10 +134,14 @@ Point PlaceInfoBeside(Geometry line, std::int32_t bubbleWidth, std::int32_t bubb
 
 // ---- moving -----------------------------------------------------------------
 
-enum ShiftKey : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-using ShiftState = unsigned;
-
-inline constexpr int VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;
+using values::ShiftState;
+using values::ssAlt;
+using values::ssCtrl;
+using values::ssShift;
+using values::VK_DOWN;
+using values::VK_LEFT;
+using values::VK_RIGHT;
+using values::VK_UP;
 
 // Ctrl 1, else Shift 5, else 10 pixels; Alt has no influence. None for other keys.
 std::optional<Move> KeyStep(int key, ShiftState shift, Geometry line);

@@ -2,7 +2,6 @@
 #include <optional>
 
 #include "logic/line_logic.h"
-#include "logic/utf8.h"
 
 namespace guideline {
 namespace {
@@ -64,17 +63,6 @@ std::string_view TrimControls(std::string_view text) {
   while (!text.empty() && IsControlOrBlank(text.back())) text.remove_suffix(1);
   while (!text.empty() && IsControlOrBlank(text.front())) text.remove_prefix(1);
   return text;
-}
-
-std::string_view CutToUtf16Units(std::string_view text, std::size_t maxUnits) {
-  std::size_t pos = 0, units = 0;
-  while (pos < text.size()) {
-    const Utf8Char ch = NextUtf8Char(text, pos);
-    if (units + ch.units > maxUnits) break;
-    units += ch.units;
-    pos += ch.bytes;
-  }
-  return text.substr(0, pos);
 }
 
 }  // namespace guideline

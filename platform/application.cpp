@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/hints.h"
 
 namespace platform {
 
@@ -23,6 +24,7 @@ void Attach(Backend& backend, std::vector<std::string> args) {
 
 void Detach() {
   Application.DestroyForms();
+  hints::Reset();
   attached = nullptr;
   arguments.clear();
 }
@@ -76,11 +78,15 @@ int TScreen::Height() const { return TheBackend().PrimaryScreenSize().Height; }
 
 const std::vector<std::string>& ParamList() { return arguments; }
 
+void TApplication::NativeActivated(bool active) { hints::ProgramActive(active); }
+
 bool InputQuery(std::string_view caption, std::string_view prompt, std::string& value) {
+  hints::MenuOrPromptOpen(true);
   for (const auto& form : Application.Forms()) form->SetModalBlocked(true);
   std::optional<std::string> answer =
       TheBackend().InputQuery(caption, prompt, value, InputQueryMaxLength);
   for (const auto& form : Application.Forms()) form->SetModalBlocked(false);
+  hints::MenuOrPromptOpen(false);
   if (!answer) return false;
   value = std::move(*answer);
   return true;

@@ -47,6 +47,10 @@ class TApplication {
   // The process ends: every form goes, the title is cleared.
   void DestroyForms();
 
+  // ---- called by backends ----
+  // The program became active (one of its windows holds the activation) or inactive.
+  void NativeActivated(bool active);
+
  private:
   void Created(Form& form);
 

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/backend.h"
+#include "platform/hints.h"
 
 namespace platform {
 
@@ -18,12 +19,19 @@ void Timer::SetEnabled(bool enabled) {
     TheBackend().StopTimer(*this);
 }
 
+void Timer::SetInterval(int intervalMs) {
+  interval_ = intervalMs;
+  if (enabled_) TheBackend().StartTimer(*this, interval_);
+}
+
 void Timer::NativeTick() {
   if (enabled_ && OnTimer) OnTimer();
 }
 
 void PopupMenu::Popup(int x, int y) {
+  hints::MenuOrPromptOpen(true);
   MenuItem* chosen = TheBackend().TrackPopupMenu(*this, x, y);
+  hints::MenuOrPromptOpen(false);
   if (chosen != nullptr && chosen->OnClick) chosen->OnClick();
 }
 

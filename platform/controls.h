@@ -16,9 +16,9 @@ class Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  int Interval() const { return interval_; }
+  // A running timer starts its new interval at once.
+  void SetInterval(int intervalMs);
 
   std::function<void()> OnTimer;
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/backend.h"
+#include "platform/hints.h"
 
 namespace platform {
 
-Label::Label(Form& parent, const LabelResource& resource) : parent_(parent), resource_(resource) {
+Label::Label(Form& parent, LabelResource resource)
+    : parent_(parent), resource_(std::move(resource)) {
   parent_.labels_.push_back(this);
 }
 
@@ -26,6 +29,7 @@ Form::Form(const FormResource& resource)
       color_(resource.color) {}
 
 Form::~Form() {
+  hints::FormGone(*this);
   if (handle_ != 0) TheBackend().DestroyNativeWindow(handle_);
 }
 
@@ -125,6 +129,7 @@ int Form::NativeHitTest(int screenX, int screenY, int platformDefault) {
 }
 
 void Form::NativeKeyDown(int key, ShiftState shift) {
+  hints::Pressed();
   if (blocked_ || !OnKeyDown) return;
   OnKeyDown(key, shift);
 }
@@ -142,6 +147,14 @@ void Form::NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int scre
   }
   if (b == MouseButton::mbRight && menu != nullptr) menu->Popup(screenX, screenY);
 }
+
+void Form::NativePointerMoved(int screenX, int screenY) {
+  hints::PointerMoved(*this, screenX, screenY);
+}
+
+void Form::NativePointerLeft() { hints::PointerLeft(*this); }
+
+void Form::NativeButtonPressed() { hints::Pressed(); }
 
 void Form::NativePaint(Canvas& canvas) {
   if (OnPaint) OnPaint(canvas);

@@ -8,7 +8,8 @@
 //  - the first Show of a poScreenCenter form centres it, with the form already Visible;
 //  - layered attributes take effect only on a window whose CreateParams asked for
 //    WS_EX_LAYERED;
-//  - while an input prompt is open, every form takes no input and is not topmost.
+//  - while an input prompt is open, every form takes no input and is not topmost;
+//  - a form's hint shows and goes by one rule (hint_rule.h), whatever the backend.
 #pragma once
 
 #include <functional>
@@ -65,7 +66,7 @@ struct LabelResource {
 
 class Label {
  public:
-  Label(Form& parent, const LabelResource& resource);
+  Label(Form& parent, LabelResource resource);
   // Replaces the shown text and repaints. "\r" (with or without "\n") breaks the line,
   // tabs are expanded, "&" is drawn as "&".
   void SetCaption(std::string caption);
@@ -166,6 +167,11 @@ class Form {
   void NativeMouseUp(MouseButton b, ShiftState shift, int x, int y, int screenX, int screenY);
   void NativePaint(Canvas& canvas);  // after the backend filled the Color
   void NativeCloseRequested() { Close(); }
+  // The pointer is on the window at screen (x, y): it entered or moved; and it left.
+  void NativePointerMoved(int screenX, int screenY);
+  void NativePointerLeft();
+  // A mouse button went down on the window (client area or caption).
+  void NativeButtonPressed();
 
  protected:
   // Lets the form add extended styles before its native window is created.
@@ -179,7 +185,6 @@ class Form {
  private:
   friend class Label;
   void MoveTo(int left, int top, int width, int height);
-  void ApplyTopmost();
 
   FormResource resource_;
   int left_, top_, width_, height_;

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "values/values.h"
+
+// The constants below that the program's rules name as Win32 names them (VK_*, HTCLIENT,
+// HTCAPTION, WS_EX_LAYERED, LWA_*, SEM_NOOPENFILEERRORBOX) keep those names; <windows.h>
+// defines macros of the same names, so a backend includes it after every header of ours.
 namespace platform {
 
 // An opaque native window handle (HWND on Windows; a backend's own token elsewhere).
@@ -11,10 +16,8 @@ using NativeHandle = std::uintptr_t;
 using LibraryHandle = std::uintptr_t;  // 0: not loaded
 using RegionHandle = std::uintptr_t;   // 0: none
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using values::Rgb;
+using values::ScreenSize;
 
 // A colour as a form resource names it: plain RGB or one of the system's colours,
 // which the backend resolves (tooltip background, window text, button face).
@@ -52,12 +55,15 @@ struct Rect {
   }
 };
 
-// Held modifier keys, as a set of bits (the same bits as the line's key rules use).
-using ShiftState = unsigned;
-inline constexpr ShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
-
-// Virtual-key codes that the program reads.
-inline constexpr int VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;
+// Held modifier keys and the virtual-key codes the program reads: the key rules' own.
+using values::ShiftState;
+using values::ssAlt;
+using values::ssCtrl;
+using values::ssShift;
+using values::VK_DOWN;
+using values::VK_LEFT;
+using values::VK_RIGHT;
+using values::VK_UP;
 
 enum class MouseButton { mbLeft, mbRight, mbMiddle };
 

@@ -1,6 +1,10 @@
 #include "ui/guideline_main.h"
 
+#include <utility>
+
+#include "logic/line_logic.h"
 #include "platform/application.h"
+#include "platform/program.h"
 #include "ui/info_bubble.h"
 #include "ui/line_window.h"
 
@@ -22,3 +26,18 @@ int GuidelineMain() {
 }
 
 }  // namespace ui
+
+namespace platform {
+
+int ProgramMain(Backend& backend, CommandLine commandLine) {
+  // A whole command line (Windows) is split by the program's own rules.
+  std::vector<std::string> args = commandLine.isWhole
+                                      ? guideline::SplitCommandLine(commandLine.whole)
+                                      : std::move(commandLine.arguments);
+  Attach(backend, std::move(args));
+  const int status = ui::GuidelineMain();
+  Detach();
+  return status;
+}
+
+}  // namespace platform

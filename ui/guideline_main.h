@@ -1,5 +1,6 @@
-// The program's entry point, the same on every backend: the backend's main() attaches
-// itself (platform::Attach) and calls this.
+// The program's entry point, the same on every backend. A backend's native entry calls
+// platform::ProgramMain (platform/program.h), defined here, which attaches the backend
+// and calls GuidelineMain; the tests attach the headless backend and call GuidelineMain.
 #pragma once
 
 namespace ui {

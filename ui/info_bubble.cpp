@@ -104,7 +104,7 @@ void TDlg_Info::FormCreate() {
   // A refused shape is still ours; the bubble then stays rectangular.
   if (!platform::SetWindowRgn(Handle(), shape, true)) platform::DeleteObject(shape);
   InfoReady = true;
-  MakeTranslucent(Handle(), ToPlatform(guideline::Silver));
+  MakeTranslucent(Handle(), guideline::Silver);
 }
 
 void TDlg_Info::Label1MouseUp(platform::MouseButton, platform::ShiftState, int, int) {

@@ -56,7 +56,7 @@ void TForm1::FormCreate() {
   for (const guideline::StartAssignment& a : start.assignments) {
     switch (a.field) {
       case Field::Color:
-        SetColor(ToPlatform(a.color));
+        SetColor(a.color);
         break;
       case Field::Left:
         SetLeft(a.value);
@@ -73,25 +73,25 @@ void TForm1::FormCreate() {
     }
   }
   // The line is not created layered, so this leaves it opaque.
-  MakeTranslucent(Handle(), ToPlatform(guideline::Silver));
+  MakeTranslucent(Handle(), guideline::Silver);
   Timer1.SetEnabled(true);
 }
 
 // Two rows (columns) of the band colour over the window colour: red on yellow, blue on aqua.
 void TForm1::FormPaint(platform::Canvas& canvas) {
   if (guideline::IsVertical(line_)) {
-    canvas.Brush.Color = ToPlatform(guideline::Blue);
+    canvas.Brush.Color = guideline::Blue;
     const int w = Width() / 2;
     canvas.FillRect({w - 1, 0, w + 1, Height()});
   } else {
-    canvas.Brush.Color = ToPlatform(guideline::Red);
+    canvas.Brush.Color = guideline::Red;
     const int h = Height() / 2;
     canvas.FillRect({0, h - 1, Width(), h + 1});
   }
 }
 
 void TForm1::FormKeyDown(int& key, platform::ShiftState shift) {
-  if (auto step = guideline::KeyStep(key, ToLogic(shift), LineGeometry())) Apply(*step);
+  if (auto step = guideline::KeyStep(key, shift, LineGeometry())) Apply(*step);
   for (guideline::WrapLine wrap; !wrap.Done();)
     if (auto move = wrap.Next(LineGeometry(), CurrentScreen())) Apply(*move);
 }

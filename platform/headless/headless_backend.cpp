@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/application.h"
+
 namespace platform::headless {
 
 const Window& HeadlessBackend::Get(NativeHandle window) const { return windows_.at(window); }
-
-const Window* HeadlessBackend::Find(NativeHandle window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second;
-}
 
 Window* HeadlessBackend::Lookup(NativeHandle window, const char* operation) {
   auto it = windows_.find(window);
@@ -42,6 +39,7 @@ NativeHandle HeadlessBackend::CreateNativeWindow(Form& form, const WindowParams&
   w.exStyle = params.exStyle;
   w.mainForm = params.mainForm;
   w.topmost = params.stayOnTop;
+  w.echoes.Reported(w.bounds);
   windows_[w.handle] = w;
   zOrder_.push_back(w.handle);
   Raise(w.handle);
@@ -53,18 +51,23 @@ void HeadlessBackend::DestroyNativeWindow(NativeHandle window) {
   Window* w = Lookup(window, "DestroyWindow");
   if (w == nullptr) return;
   if (w->region != 0) regions_[w->region].owner = RegionRecord::Owner::Deleted;
-  if (active_ == window) active_ = 0;
+  if (underPointer_ == window) underPointer_ = 0;
+  std::erase_if(notices_, [window](const Notice& n) { return n.window == window; });
   std::erase(zOrder_, window);
   windows_.erase(window);
   Log(Call::Kind::DestroyWindow, window);
+  if (active_ == window) SetActive(0);
 }
 
 void HeadlessBackend::SetBounds(NativeHandle window, const Rect& bounds) {
   Window* w = Lookup(window, "SetBounds");
   if (w == nullptr) return;
-  const bool resized = bounds.Width() != w->Width() || bounds.Height() != w->Height();
-  w->bounds = bounds;
+  const Rect placed = windowManager_ ? windowManager_(window, bounds) : bounds;
+  const bool resized = placed.Width() != w->Width() || placed.Height() != w->Height();
+  w->bounds = placed;
   if (resized) w->needsPaint = true;
+  w->echoes.Requested(bounds);
+  notices_.push_back({window, placed});
   Log(Call::Kind::SetBounds, window, bounds);
 }
 
@@ -82,7 +85,7 @@ void HeadlessBackend::Hide(NativeHandle window) {
   Window* w = Lookup(window, "Hide");
   if (w == nullptr) return;
   w->visible = false;
-  if (active_ == window) active_ = 0;
+  if (active_ == window) SetActive(0);
   Log(Call::Kind::Hide, window);
 }
 
@@ -98,7 +101,7 @@ void HeadlessBackend::SetInputEnabled(NativeHandle window, bool enabled) {
   Window* w = Lookup(window, "SetInputEnabled");
   if (w == nullptr) return;
   w->inputEnabled = enabled;
-  if (!enabled && active_ == window) active_ = 0;
+  if (!enabled && active_ == window) SetActive(0);
   Log(Call::Kind::SetInputEnabled, window, {}, {}, enabled);
 }
 
@@ -131,7 +134,27 @@ void HeadlessBackend::SetApplicationTitle(std::string_view title) {
   Log(Call::Kind::SetTitle, 0, {}, title_);
 }
 
-void HeadlessBackend::ActivateOtherApplication() { active_ = 0; }
+void HeadlessBackend::ShowHint(NativeHandle window, std::string_view text, int x, int y) {
+  hint_ = HintShown{std::string(text), {x, y}};
+  Log(Call::Kind::ShowHint, window, Rect::OfSize(x, y, 0, 0), hint_->text);
+}
+
+void HeadlessBackend::HideHint() {
+  hint_.reset();
+  Log(Call::Kind::HideHint, 0);
+}
+
+void HeadlessBackend::ActivateOtherApplication() { SetActive(0); }
+
+// The program hears when the activation comes to one of its windows or leaves them all.
+void HeadlessBackend::SetActive(NativeHandle window) {
+  active_ = window;
+  const bool ours = window != 0;
+  if (ours == programActive_) return;
+  programActive_ = ours;
+  Log(Call::Kind::Activated, window, {}, {}, ours);
+  Application.NativeActivated(ours);
+}
 
 // Within its band (topmost windows above all others), a raised window goes to the top.
 void HeadlessBackend::Raise(NativeHandle window) {
@@ -146,7 +169,7 @@ void HeadlessBackend::Raise(NativeHandle window) {
 
 // Activation brings the window to the top of its band, as on the real systems.
 void HeadlessBackend::Activate(NativeHandle window) {
-  active_ = window;
+  SetActive(window);
   Raise(window);
 }
 
@@ -177,10 +200,26 @@ bool HeadlessBackend::Driving(const char* what) {
   return false;
 }
 
-// What the loop does whenever it has no input to dispatch: repaint what needs it.
+// What the loop does whenever it has no input to dispatch: deliver the window system's
+// notices, then repaint what needs it.
 void HeadlessBackend::Idle() {
+  DeliverNotices();
   for (auto& [handle, w] : windows_)
     if (w.visible && w.needsPaint) Paint(w);
+}
+
+// Each notice says where a window is now; only a move that is no answer to the
+// program's own requests reaches its form, as a window system's own move.
+void HeadlessBackend::DeliverNotices() {
+  while (!notices_.empty()) {
+    const Notice notice = notices_.front();
+    notices_.pop_front();
+    auto it = windows_.find(notice.window);
+    if (it == windows_.end()) continue;
+    if (it->second.echoes.Reported(notice.bounds) != MoveEchoes::Report::ForeignMove) continue;
+    Log(Call::Kind::SystemMoved, notice.window, notice.bounds);
+    it->second.form->NativeMoved(notice.bounds.Left, notice.bounds.Top);
+  }
 }
 
 void HeadlessBackend::StartTimer(Timer& timer, int intervalMs) {
@@ -213,8 +252,11 @@ std::vector<std::string> HeadlessBackend::Problems() const {
   for (const auto& [handle, r] : regions_)
     if (r.owner == RegionRecord::Owner::Caller)
       all.push_back("region " + std::to_string(handle) + " was never deleted");
-  if (user32References_ > 0)
-    all.push_back("user32.dll is still loaded " + std::to_string(user32References_) + " time(s)");
+  if (user32_.References() > 0)
+    all.push_back("user32.dll is still loaded " + std::to_string(user32_.References()) +
+                  " time(s)");
+  if (user32_.CallsAfterFree() > 0)
+    all.emplace_back("SetLayeredWindowAttributes called after FreeLibrary");
   if (!answers_.empty())
     all.push_back(std::to_string(answers_.size()) + " scripted prompt answer(s) unused");
   if (!menuChoices_.empty())

@@ -1,8 +1,12 @@
 // A simulated window system for the window-behaviour tests. It keeps real state
 // (geometry, visibility, stacking, activation, layered attributes, regions, pixels,
 // timers on a virtual clock) and is driven from a test's session, which Run() executes
-// inside the event loop. Everything is synchronous and exact: nothing happens unless
-// the program or the session makes it happen.
+// inside the event loop. Everything is exact, and nothing happens unless the program or
+// the session makes it happen. Where it matters it behaves like X: the window system
+// answers a SetBounds later, from its event loop (ProcessMessages, or when the loop is
+// idle after a driven event), with a notice of where the window now is, which a window
+// manager may have corrected; and it tells the program when it gains or loses the
+// activation.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +19,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/ellipse_region.h"
+#include "platform/emulated_user32.h"
+#include "platform/label_layout.h"
+#include "platform/move_echoes.h"
 
 namespace platform::headless {
 
@@ -33,18 +41,26 @@ struct Window {
   bool visible = false;
   bool topmost = false;
   bool inputEnabled = true;
-  // Set by SetLayeredWindowAttributes, which accepts only windows created layered.
+  // Set by SetLayeredWindowAttributes, which accepts only windows created layered;
+  // the key and the alpha only when their flags were given.
   bool layeredAttributesSet = false;
-  Rgb colorKey{};
-  std::uint8_t alpha = 255;
-  std::uint32_t layeredFlags = 0;
+  std::optional<Rgb> colorKey;
+  std::optional<std::uint8_t> alpha;
   RegionHandle region = 0;  // the window's shape; the system owns it
+  MoveEchoes echoes;        // our requests and the notices about this window
   // The client area as last painted, row by row (width x height).
   std::vector<Rgb> pixels;
   bool needsPaint = true;
 
   int Width() const { return bounds.Width(); }
   int Height() const { return bounds.Height(); }
+};
+
+// The hint as the tooltip window shows it.
+struct HintShown {
+  std::string text;
+  Point at;  // top-left corner
+  friend bool operator==(const HintShown&, const HintShown&) = default;
 };
 
 // What the program asked and got from one input prompt.
@@ -82,6 +98,9 @@ struct Call {
     SetTitle,
     LabelChanged,
     SystemMoved,  // the window system moved a window and reported it
+    Activated,    // the program gained (flag) or lost the activation
+    ShowHint,
+    HideHint,
     KeyDown,
     MouseUp,
     Prompt,
@@ -97,9 +116,6 @@ struct Call {
 
 class HeadlessBackend final : public Backend {
  public:
-  HeadlessBackend();
-  ~HeadlessBackend() override;
-
   // ---- set-up (before or during the run) ----
   void SetScreenSize(int width, int height) { screen_ = {width, height}; }
   // What Run() does inside the event loop; the program's Run returns when it has ended.
@@ -109,6 +125,10 @@ class HeadlessBackend final : public Backend {
   void SetLayeredExportPresent(bool present) { layeredExportPresent_ = present; }
   // SetWindowRgn refuses every region (the caller keeps it).
   void SetRefuseWindowRegions(bool refuse) { refuseRegions_ = refuse; }
+  // A window manager that places each window the program moves where `place` says
+  // (given the window and the requested rectangle); none places it exactly.
+  using Placement = std::function<Rect(NativeHandle, const Rect&)>;
+  void SetWindowManager(Placement place) { windowManager_ = std::move(place); }
 
   // Answers for the next prompts, in order. The text is what the edit field holds when
   // OK is pressed (cut to the field's length); `whileOpen` runs inside the prompt's loop.
@@ -132,6 +152,11 @@ class HeadlessBackend final : public Backend {
   // `from`), then released. On a caption this is the system's move loop: each step puts
   // the window at its start position plus the offset and reports the move.
   bool Drag(Point from, const std::vector<Point>& path);
+  // The pointer moves to a screen point (entering or leaving windows), no button held.
+  void MovePointer(Point screen);
+  // The window manager moves a window on its own (its keyboard move, a script): the
+  // notice comes from the event loop, as every notice does.
+  bool MoveBySystem(NativeHandle window, Point to);
   // The user closes a window through the window system (taskbar, Alt+F4).
   bool RequestClose(NativeHandle window);
   // Another application takes the activation.
@@ -139,7 +164,6 @@ class HeadlessBackend final : public Backend {
 
   // ---- state ----
   const Window& Get(NativeHandle window) const;
-  const Window* Find(NativeHandle window) const;
   std::size_t WindowCount() const { return windows_.size(); }
   std::vector<NativeHandle> StackingOrder() const { return zOrder_; }  // top first
   // The active window, which also holds the keyboard focus (the program's windows
@@ -150,6 +174,7 @@ class HeadlessBackend final : public Backend {
   std::vector<std::string> TaskbarEntries() const;
   ScreenSize Screen() const { return screen_; }
   std::size_t RunningTimers() const { return timers_.size(); }
+  const std::optional<HintShown>& Hint() const { return hint_; }
 
   // The client pixel (x, y) of `window` as last painted.
   Rgb PixelAt(NativeHandle window, int x, int y) const;
@@ -159,9 +184,12 @@ class HeadlessBackend final : public Backend {
   static constexpr Rgb DesktopColor{0, 96, 128};
   // What a form colour looks like on this system.
   static Rgb Resolve(Color color);
-  // The lines the window's label shows, as laid out in a nominal font of fixed advance.
+  // The lines the window's (topmost) label shows, laid out by the label rules in a
+  // nominal font: CharAdvance pixels per character, LineHeight pixels per line.
+  std::vector<LabelLine> LabelLayout(NativeHandle window) const;
+  // The same lines as text, a tab stop shown as the blanks up to it.
   std::vector<std::string> DisplayedLines(NativeHandle window) const;
-  static constexpr int CharAdvance = 6;
+  static constexpr int CharAdvance = 6, LineHeight = 13;
   // The rectangle whose inscribed ellipse is the window's shape; none if rectangular.
   std::optional<Rect> WindowShape(NativeHandle window) const;
   bool InsideShape(const Window& window, Point screen) const;
@@ -172,7 +200,7 @@ class HeadlessBackend final : public Backend {
   int LibraryLoads() const { return libraryLoads_; }
   int LibraryFrees() const { return libraryFrees_; }
   unsigned LastLoadErrorMode() const { return lastErrorMode_; }
-  int LayeredCalls() const { return layeredCalls_; }
+  int LayeredCalls() const { return user32_.ExportCalls(); }
   int RefusedFocusRequests() const { return refusedFocus_; }
   bool QuitRequested() const { return quit_; }
 
@@ -195,7 +223,10 @@ class HeadlessBackend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
+  void HideHint() override;
   ScreenSize PrimaryScreenSize() override { return screen_; }
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(now_); }
   void Run() override;
   void Quit() override { quit_ = true; }
   void ProcessMessages() override { Idle(); }
@@ -210,6 +241,7 @@ class HeadlessBackend final : public Backend {
   RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
   bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
   bool DeleteObject(RegionHandle region) override;
+  bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
  private:
   struct Answer {
@@ -227,13 +259,19 @@ class HeadlessBackend final : public Backend {
   };
   struct RegionRecord {
     Rect rect;
+    std::vector<RowSpan> rows;  // the pixels, as the system's elliptic region has them
     enum class Owner { Caller, System, Deleted } owner = Owner::Caller;
   };
 
-  friend bool LayeredExport(NativeHandle, Rgb, std::uint8_t, std::uint32_t);
-  bool SetLayeredAttributes(NativeHandle window, Rgb key, std::uint8_t alpha, std::uint32_t flags);
+  struct Notice {
+    NativeHandle window;
+    Rect bounds;
+  };
 
   Window* Lookup(NativeHandle window, const char* operation);
+  void DeliverNotices();
+  void SetActive(NativeHandle window);
+  void PointTo(Point screen);
   bool Driving(const char* what);
   void Idle();
   void Paint(Window& window);
@@ -252,6 +290,11 @@ class HeadlessBackend final : public Backend {
   std::vector<NativeHandle> zOrder_;
   NativeHandle nextHandle_ = 0x100;
   NativeHandle active_ = 0;
+  bool programActive_ = false;     // as last told to the program
+  NativeHandle underPointer_ = 0;  // the window the pointer is on
+  std::deque<Notice> notices_;     // not yet delivered, oldest first
+  Placement windowManager_;
+  std::optional<HintShown> hint_;
   std::string title_;
 
   bool running_ = false, quit_ = false;
@@ -265,7 +308,8 @@ class HeadlessBackend final : public Backend {
   std::vector<MenuRecord> menus_;
   std::vector<Call> calls_;
 
-  int user32References_ = 0, libraryLoads_ = 0, libraryFrees_ = 0, layeredCalls_ = 0;
+  EmulatedUser32 user32_;
+  int libraryLoads_ = 0, libraryFrees_ = 0;
   unsigned lastErrorMode_ = 0;
   std::map<RegionHandle, RegionRecord> regions_;
   RegionHandle nextRegion_ = 0x5000;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "logic/line_logic.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text_units.h"
 
 namespace platform::headless {
 
@@ -12,6 +12,7 @@ namespace {
 
 std::vector<MenuEntry> Snapshot(const std::vector<MenuItem*>& items) {
   std::vector<MenuEntry> entries;
+  entries.reserve(items.size());
   for (const MenuItem* item : items) entries.push_back({item->Caption, Snapshot(item->Items)});
   return entries;
 }
@@ -48,6 +49,35 @@ Window* HeadlessBackend::WindowAt(Point screen) {
   return nullptr;
 }
 
+// The pointer comes to `screen`: the window it left and the one it is on hear of it.
+void HeadlessBackend::PointTo(Point screen) {
+  Window* w = WindowAt(screen);
+  const NativeHandle now = w == nullptr ? 0 : w->handle;
+  if (underPointer_ != now && underPointer_ != 0) {
+    const NativeHandle left = underPointer_;
+    underPointer_ = 0;
+    windows_.at(left).form->NativePointerLeft();
+  }
+  underPointer_ = now;
+  if (w != nullptr) w->form->NativePointerMoved(screen.x, screen.y);
+}
+
+void HeadlessBackend::MovePointer(Point screen) {
+  if (!Driving("MovePointer")) return;
+  PointTo(screen);
+  Idle();
+}
+
+bool HeadlessBackend::MoveBySystem(NativeHandle window, Point to) {
+  if (!Driving("MoveBySystem")) return false;
+  Window* w = Lookup(window, "MoveBySystem");
+  if (w == nullptr) return false;
+  w->bounds = Rect::OfSize(to.x, to.y, w->Width(), w->Height());
+  notices_.push_back({window, w->bounds});
+  Idle();
+  return true;
+}
+
 bool HeadlessBackend::PressKey(int key, ShiftState shift) {
   if (!Driving("PressKey")) return false;
   auto it = windows_.find(active_);
@@ -60,10 +90,12 @@ bool HeadlessBackend::PressKey(int key, ShiftState shift) {
 
 bool HeadlessBackend::Click(MouseButton button, Point screen, ShiftState shift) {
   if (!Driving("Click")) return false;
+  PointTo(screen);
   Window* w = WindowAt(screen);
   if (w == nullptr || !w->inputEnabled) return false;
   const NativeHandle handle = w->handle;
   Form& form = *w->form;
+  form.NativeButtonPressed();
   const int hit = form.NativeHitTest(screen.x, screen.y, HTCLIENT);
   Activate(handle);
   if (hit == HTCLIENT) {
@@ -78,10 +110,12 @@ bool HeadlessBackend::Click(MouseButton button, Point screen, ShiftState shift) 
 
 bool HeadlessBackend::Drag(Point from, const std::vector<Point>& path) {
   if (!Driving("Drag")) return false;
+  PointTo(from);
   Window* w = WindowAt(from);
   if (w == nullptr || !w->inputEnabled) return false;
   const NativeHandle handle = w->handle;
   Form& form = *w->form;
+  form.NativeButtonPressed();
   const int hit = form.NativeHitTest(from.x, from.y, HTCLIENT);
   Activate(handle);
   if (hit == HTCAPTION) {
@@ -92,8 +126,11 @@ bool HeadlessBackend::Drag(Point from, const std::vector<Point>& path) {
       const Point to{start.x + offset.x, start.y + offset.y};
       if (to.x == moving->bounds.Left && to.y == moving->bounds.Top) continue;
       moving->bounds = Rect::OfSize(to.x, to.y, moving->Width(), moving->Height());
-      Log(Call::Kind::SystemMoved, handle, moving->bounds);
-      form.NativeMoved(to.x, to.y);
+      // Each step of the move loop is reported at once.
+      if (moving->echoes.Reported(moving->bounds) == MoveEchoes::Report::ForeignMove) {
+        Log(Call::Kind::SystemMoved, handle, moving->bounds);
+        form.NativeMoved(to.x, to.y);
+      }
       Idle();
     }
   } else {
@@ -144,7 +181,7 @@ std::optional<std::string> HeadlessBackend::InputQuery(std::string_view caption,
   Log(Call::Kind::Prompt, 0, {}, record.caption);
   // The prompt holds the activation while it is open; when it closes, the activation
   // goes to no window of ours: the program must take the focus back itself.
-  active_ = 0;
+  SetActive(0);
   if (answers_.empty()) {
     Problem("the prompt \"" + record.caption + "\" opened with no scripted answer");
     return std::nullopt;
@@ -152,12 +189,12 @@ std::optional<std::string> HeadlessBackend::InputQuery(std::string_view caption,
   Answer answer = std::move(answers_.front());
   answers_.pop_front();
   if (answer.whileOpen) answer.whileOpen();
-  active_ = 0;
+  SetActive(0);
   std::optional<std::string> result;
   if (answer.kind == Answer::Kind::Text)
-    result = std::string(guideline::CutToUtf16Units(answer.text, maxLength));
+    result = std::string(CutToUtf16Units(answer.text, maxLength));
   else if (answer.kind == Answer::Kind::Accept)
-    result = std::string(guideline::CutToUtf16Units(value, maxLength));
+    result = std::string(CutToUtf16Units(value, maxLength));
   prompts_[index].answer = result;
   return result;
 }

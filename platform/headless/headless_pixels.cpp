@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/label_layout.h"
 
 namespace platform::headless {
 
@@ -30,51 +31,18 @@ std::uint8_t Blend(std::uint8_t src, std::uint8_t dst, std::uint8_t alpha) {
   return static_cast<std::uint8_t>((src * alpha + dst * (255 - alpha) + 127) / 255);
 }
 
-// Characters, not bytes: a UTF-8 continuation byte adds nothing.
-int CharCount(std::string_view text) {
-  int n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else if (text[i] == '\t') {
-      do lines.back() += ' ';
-      while (CharCount(lines.back()) % 8 != 0);
-    } else {
-      lines.back() += text[i];
-    }
+// The nominal font: every character (not byte: a UTF-8 continuation byte adds nothing)
+// is CharAdvance pixels wide.
+class FixedMeasure final : public TextMeasure {
+ public:
+  int Width(std::string_view text) override {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n * HeadlessBackend::CharAdvance;
   }
-  return lines;
-}
-
-// Greedy wrap between words; a word wider than the line stays whole on a line of its own.
-void WrapInto(const std::string& line, int maxChars, std::vector<std::string>& out) {
-  std::string current;
-  bool first = true;
-  std::size_t start = 0;
-  while (start <= line.size()) {
-    std::size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    const std::string word = line.substr(start, end - start);
-    if (first) {
-      current = word;
-      first = false;
-    } else if (CharCount(current) + 1 + CharCount(word) > maxChars) {
-      out.push_back(current);
-      current = word;
-    } else {
-      current += " " + word;
-    }
-    start = end + 1;
-  }
-  out.push_back(current);
-}
+  int LineHeight() override { return HeadlessBackend::LineHeight; }
+  int AverageCharWidth() override { return HeadlessBackend::CharAdvance; }
+};
 
 }  // namespace
 
@@ -107,12 +75,10 @@ Rgb HeadlessBackend::PixelAt(NativeHandle window, int x, int y) const {
 
 bool HeadlessBackend::InsideShape(const Window& w, Point screen) const {
   if (w.region == 0) return true;
-  const Rect& e = regions_.at(w.region).rect;
-  const double rx = (e.Right - e.Left) / 2.0, ry = (e.Bottom - e.Top) / 2.0;
-  if (rx <= 0 || ry <= 0) return false;
-  const double dx = (screen.x - w.bounds.Left + 0.5 - (e.Left + rx)) / rx;
-  const double dy = (screen.y - w.bounds.Top + 0.5 - (e.Top + ry)) / ry;
-  return dx * dx + dy * dy <= 1.0;
+  const std::vector<RowSpan>& rows = regions_.at(w.region).rows;
+  const int x = screen.x - w.bounds.Left, y = screen.y - w.bounds.Top;
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const RowSpan& r) { return r.y == y && x >= r.left && x < r.right; });
 }
 
 Rgb HeadlessBackend::ScreenPixel(int x, int y) const {
@@ -127,27 +93,41 @@ Rgb HeadlessBackend::ScreenPixel(int x, int y) const {
     const Rgb src = i < w.pixels.size() ? w.pixels[i] : Resolve(w.form->GetColor());
     // A layered window that never got its attributes is drawn opaque, as on a system
     // without layering.
-    if (w.layeredAttributesSet && (w.layeredFlags & LWA_COLORKEY) && src == w.colorKey) continue;
-    if (w.layeredAttributesSet && (w.layeredFlags & LWA_ALPHA))
-      colour = {Blend(src.r, colour.r, w.alpha), Blend(src.g, colour.g, w.alpha),
-                Blend(src.b, colour.b, w.alpha)};
+    if (w.layeredAttributesSet && w.colorKey && src == *w.colorKey) continue;
+    if (w.layeredAttributesSet && w.alpha)
+      colour = {Blend(src.r, colour.r, *w.alpha), Blend(src.g, colour.g, *w.alpha),
+                Blend(src.b, colour.b, *w.alpha)};
     else
       colour = src;
   }
   return colour;
 }
 
-std::vector<std::string> HeadlessBackend::DisplayedLines(NativeHandle window) const {
+std::vector<LabelLine> HeadlessBackend::LabelLayout(NativeHandle window) const {
   const Window& w = Get(window);
   const auto& labels = w.form->Labels();
   if (labels.empty()) return {};
   const Label& label = *labels.back();
+  FixedMeasure measure;
+  return LayOutLabel(label.Caption(), w.Width(), w.Height(),
+                     {.centred = label.Resource().centred, .wordWrap = label.Resource().wordWrap},
+                     measure);
+}
+
+std::vector<std::string> HeadlessBackend::DisplayedLines(NativeHandle window) const {
   std::vector<std::string> shown;
-  for (const std::string& line : SplitLines(label.Caption())) {
-    if (label.Resource().wordWrap)
-      WrapInto(line, std::max(w.Width() / CharAdvance, 1), shown);
-    else
-      shown.push_back(line);
+  FixedMeasure measure;
+  for (const LabelLine& line : LabelLayout(window)) {
+    std::string text;
+    int columns = 0;
+    for (const LabelRun& run : line.runs) {
+      // A tab stop shows as the blanks up to it.
+      const int column = (run.x - line.x) / CharAdvance;
+      text.append(static_cast<std::size_t>(column - columns), ' ');
+      text += run.text;
+      columns = column + measure.Width(run.text) / CharAdvance;
+    }
+    shown.push_back(std::move(text));
   }
   return shown;
 }

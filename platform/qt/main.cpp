@@ -1,14 +1,13 @@
-// The Linux program: the platform layer on Qt (xcb), then the program's own main.
+// The Linux program's native entry: Qt (xcb) set up, then the program (ProgramMain).
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/program.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_backend.h"
-#include "ui/guideline_main.h"
 
 int main(int argc, char** argv) {
   // Qt aborts with a core dump when it finds no display; say what is wrong instead.
@@ -34,8 +33,6 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
 
   platform::qt::QtBackend backend;
-  platform::Attach(backend, std::vector<std::string>(argv + 1, argv + argc));
-  const int status = ui::GuidelineMain();
-  platform::Detach();
-  return status;
+  return platform::ProgramMain(
+      backend, platform::CommandLine::Split(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QToolTip>
 #include <algorithm>
 #include <cstdint>
 
@@ -29,6 +29,8 @@ QRect ToX(int left, int top, int width, int height) {
   const auto size = [](int v) { return std::clamp(v, 1, XCoordMax); };
   return QRect(coord(left), coord(top), size(width), size(height));
 }
+
+Rect FromQt(const QRect& r) { return Rect::OfSize(r.x(), r.y(), r.width(), r.height()); }
 
 QColor Resolve(const Color& c) {
   const QPalette palette = QApplication::palette();
@@ -121,15 +123,11 @@ NativeWindow::NativeWindow(Form& form, const WindowParams& params)
       managed_(params.mainForm) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::PreventContextMenu);  // menus open on the release, not the press
-  setMouseTracking(true);                        // the hint waits for the pointer to rest
+  setMouseTracking(true);                        // the hint rule hears where the pointer rests
   if (!mainForm_) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setAttribute(Qt::WA_AlwaysShowToolTips);
   }
-  hintTimer_.setSingleShot(true);
-  hintTimer_.setInterval(500);
-  connect(&hintTimer_, &QTimer::timeout, this, [this] { ShowHint(); });
 
   const Rect& b = params.bounds;
   requested_ = ToX(b.Left, b.Top, b.Width(), b.Height());
@@ -143,7 +141,7 @@ void NativeWindow::Place(int left, int top, int width, int height) {
   const QRect target = ToX(left, top, width, height);
   if (target == requested_) return;  // asked for already
   requested_ = target;
-  echoes_.Requested(target);
+  echoes_.Requested(FromQt(target));
   // Qt asks X only when its own idea of the geometry differs, and that idea can be wrong:
   // it reads the position of a real ConfigureNotify back from X later, and meanwhile a
   // window manager may have reparented the window into a frame not yet in place.
@@ -154,7 +152,7 @@ void NativeWindow::Place(int left, int top, int width, int height) {
 
 void NativeWindow::ShowWindow() {
   // The window manager answers the map with the position it gives the window.
-  if (managed_ && !isVisible()) echoes_.Requested(requested_);
+  if (managed_ && !isVisible()) echoes_.Requested(FromQt(requested_));
   show();
   if (mainForm_) {
     RequestFocus();
@@ -189,7 +187,7 @@ void NativeWindow::XConfigured(const QRect& rootGeometry, bool synthetic) {
   // Once a window manager has reparented the window, only its synthetic notices carry
   // root coordinates; the real ones are relative to its frame.
   if (!synthetic && reparented_) return;
-  if (!echoes_.IsForeignMove(rootGeometry)) return;
+  if (echoes_.Reported(FromQt(rootGeometry)) != MoveEchoes::Report::ForeignMove) return;
   requested_ = rootGeometry;  // X holds it now: a later request for our old place must go out
   form_.NativeMoved(rootGeometry.x(), rootGeometry.y());
 }
@@ -241,8 +239,7 @@ void NativeWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void NativeWindow::mousePressEvent(QMouseEvent* event) {
-  hintTimer_.stop();
-  QToolTip::hideText();
+  form_.NativeButtonPressed();
   const QPoint pointer = event->globalPosition().toPoint();
   if (form_.NativeHitTest(pointer.x(), pointer.y(), HTCLIENT) == HTCAPTION) {
     // Like a title bar: a left drag moves the window, and there are no client events.
@@ -261,8 +258,9 @@ void NativeWindow::mousePressEvent(QMouseEvent* event) {
 void NativeWindow::mouseMoveEvent(QMouseEvent* event) {
   if (dragging_) {
     DragTo(event->globalPosition().toPoint());
-  } else if (!Hint().isEmpty() && event->buttons() == Qt::NoButton) {
-    hintTimer_.start();  // the hint shows once the pointer has rested
+  } else if (event->buttons() == Qt::NoButton) {
+    const QPoint pointer = event->globalPosition().toPoint();
+    form_.NativePointerMoved(pointer.x(), pointer.y());
   }
 }
 
@@ -283,7 +281,12 @@ void NativeWindow::mouseReleaseEvent(QMouseEvent* event) {
                       pointer.x(), pointer.y());
 }
 
-void NativeWindow::leaveEvent(QEvent*) { hintTimer_.stop(); }
+void NativeWindow::enterEvent(QEnterEvent* event) {
+  const QPoint pointer = event->globalPosition().toPoint();
+  form_.NativePointerMoved(pointer.x(), pointer.y());
+}
+
+void NativeWindow::leaveEvent(QEvent*) { form_.NativePointerLeft(); }
 
 void NativeWindow::closeEvent(QCloseEvent* event) {
   // The platform layer decides and hides the window itself.
@@ -298,14 +301,5 @@ void NativeWindow::DragTo(const QPoint& globalPointer) {
   form_.NativeMoved(to.x(), to.y());
   Place(form_.Left(), form_.Top(), form_.Width(), form_.Height());
 }
-
-QString NativeWindow::Hint() const {
-  for (const Label* label : form_.Labels())
-    if (label->Resource().showHint) return QString::fromStdString(label->Resource().hint);
-  if (form_.Resource().showHint) return QString::fromStdString(form_.Resource().hint);
-  return {};
-}
-
-void NativeWindow::ShowHint() { QToolTip::showText(QCursor::pos(), Hint(), this, rect(), 2500); }
 
 }  // namespace platform::qt

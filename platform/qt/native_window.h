@@ -4,12 +4,11 @@
 
 #include <xcb/xcb.h>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
 #include "platform/backend.h"
-#include "platform/qt/move_echoes.h"
+#include "platform/move_echoes.h"
 
 namespace platform::qt {
 
@@ -17,7 +16,6 @@ class NativeWindow : public QWidget {
  public:
   NativeWindow(Form& form, const WindowParams& params);
 
-  Form& OwnerForm() const { return form_; }
   xcb_window_t XWindow() const { return xWindow_; }
   bool MainForm() const { return mainForm_; }
 
@@ -41,14 +39,13 @@ class NativeWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void DragTo(const QPoint& globalPointer);
   void ApplyMask();
-  QString Hint() const;
-  void ShowHint();
 
   Form& form_;
   const bool mainForm_;
@@ -69,7 +66,6 @@ class NativeWindow : public QWidget {
   std::optional<QRegion> shape_;
   std::optional<QRgb> colorKey_;
   QRegion keyed_;  // pixels of the colour key, cut out of the shape
-  QTimer hintTimer_;
 };
 
 }  // namespace platform::qt

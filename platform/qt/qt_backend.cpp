@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QToolTip>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 
+#include "platform/application.h"
 #include "platform/qt/x11.h"
 
 namespace platform::qt {
@@ -17,6 +21,11 @@ QtBackend::QtBackend()
   qApp->installNativeEventFilter(&filter_);
   // The platform layer ends the loop when the line closes, not Qt.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt is active while one of the program's windows holds the X focus.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                   [](Qt::ApplicationState state) {
+                     Application.NativeActivated(state == Qt::ApplicationActive);
+                   });
 }
 
 QtBackend::~QtBackend() { qApp->removeNativeEventFilter(&filter_); }
@@ -94,6 +103,22 @@ void QtBackend::ApplyTitle() {
   main->setWindowTitle(title);
   // Qt would write the program's name for an empty title.
   x11::SetWindowName(main->XWindow(), title.toStdString());
+}
+
+// Qt puts a tooltip (2, 16) right of and below the point it is given; the hint rule has
+// already placed it below the pointer. The rule, not Qt, decides when it goes.
+void QtBackend::ShowHint(NativeHandle, std::string_view text, int x, int y) {
+  QToolTip::showText(QPoint(x - 2, y - 16),
+                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), nullptr,
+                     QRect(), INT_MAX);
+}
+
+void QtBackend::HideHint() { QToolTip::hideText(); }
+
+std::uint64_t QtBackend::NowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 ScreenSize QtBackend::PrimaryScreenSize() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_user32.h"
 #include "platform/qt/native_window.h"
 #include "platform/qt/x_event_filter.h"
 
@@ -32,9 +33,12 @@ class QtBackend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
+  void HideHint() override;
 
   ScreenSize PrimaryScreenSize() override;
 
+  std::uint64_t NowMs() override;
   void Run() override;
   void Quit() override;
   void ProcessMessages() override;
@@ -51,6 +55,7 @@ class QtBackend final : public Backend {
   RegionHandle CreateEllipticRgn(int left, int top, int right, int bottom) override;
   bool SetWindowRgn(NativeHandle window, RegionHandle region, bool redraw) override;
   bool DeleteObject(RegionHandle region) override;
+  bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
   // The window behind a handle; null when it is none of ours.
   NativeWindow* Window(NativeHandle handle) const;
@@ -64,7 +69,7 @@ class QtBackend final : public Backend {
   std::map<Timer*, std::unique_ptr<QTimer>> timers_;
   std::map<RegionHandle, QRegion> regions_;
   RegionHandle nextRegion_ = 1;
-  int user32Loads_ = 0;
+  EmulatedUser32 user32_;
   XEventFilter filter_;
 };
 

@@ -1,51 +1,28 @@
-// The system calls that the program makes by name: "user32.dll" with its
-// SetLayeredWindowAttributes, looked up at run time, and window regions.
-#include <QString>
+// The system calls that the program makes by name: "user32.dll" (emulated) and window
+// regions.
 
 #include "platform/qt/qt_backend.h"
 
 namespace platform::qt {
 
-namespace {
-
-constexpr LibraryHandle User32 = 0x32;
-QtBackend* current = nullptr;  // the backend whose windows the export reaches
-
-// As on Windows: only a window created layered takes the attributes.
-bool SetLayeredWindowAttributes(NativeHandle window, Rgb key, std::uint8_t alpha,
-                                std::uint32_t flags) {
-  NativeWindow* w = current != nullptr ? current->Window(window) : nullptr;
-  if (w == nullptr || !CreatedLayered(window)) return false;
-  std::optional<QRgb> colorKey;
-  if (flags & LWA_COLORKEY) colorKey = qRgb(key.r, key.g, key.b);
-  std::optional<std::uint8_t> opacity;
-  if (flags & LWA_ALPHA) opacity = alpha;
-  w->SetLayered(colorKey, opacity);
-  return true;
-}
-
-}  // namespace
-
+// There is no error box to suppress on X11; a library that is not there is just absent.
 LibraryHandle QtBackend::LoadSystemLibrary(std::string_view name, unsigned) {
-  // There is no error box to suppress on X11; a library that is not there is just absent.
-  if (QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-          .compare(QStringLiteral("user32.dll"), Qt::CaseInsensitive) != 0)
-    return 0;
-  current = this;
-  ++user32Loads_;
-  return User32;
+  return user32_.Load(name);
 }
 
 FARPROC QtBackend::GetProcAddress(LibraryHandle library, std::string_view name) {
-  if (library != User32 || user32Loads_ == 0 || name != "SetLayeredWindowAttributes")
-    return nullptr;
-  SetLayeredWindowAttributesProc proc = &SetLayeredWindowAttributes;
-  return reinterpret_cast<FARPROC>(proc);
+  return user32_.GetProcAddress(library, name);
 }
 
-bool QtBackend::FreeLibrary(LibraryHandle library) {
-  if (library != User32 || user32Loads_ == 0) return false;
-  --user32Loads_;
+bool QtBackend::FreeLibrary(LibraryHandle library) { return user32_.Free(library); }
+
+bool QtBackend::ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) {
+  NativeWindow* w = Window(window);
+  if (w == nullptr) return false;
+  std::optional<QRgb> colorKey;
+  if (attributes.colorKey)
+    colorKey = qRgb(attributes.colorKey->r, attributes.colorKey->g, attributes.colorKey->b);
+  w->SetLayered(colorKey, attributes.alpha);
   return true;
 }
 

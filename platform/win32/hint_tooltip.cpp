@@ -1,7 +1,6 @@
 #include "platform/win32/hint_tooltip.h"
 
-#include <algorithm>
-#include <vector>
+#include <string>
 
 #include "platform/win32/wide_text.h"
 
@@ -12,51 +11,48 @@
 namespace platform::win32 {
 namespace {
 
-constexpr int InitialDelayMs = 500, ShownMs = 2500;
+HWND ToHwnd(NativeHandle window) { return reinterpret_cast<HWND>(window); }
 
-std::vector<HWND>& Tooltips() {
-  static std::vector<HWND> tooltips;
-  return tooltips;
+TOOLINFOW ToolOf(HWND tooltip, wchar_t* text) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetWindow(tooltip, GW_OWNER);
+  tool.uId = 1;
+  tool.lpszText = text;
+  return tool;
 }
 
 }  // namespace
 
-NativeHandle CreateHintTooltip(NativeHandle window, std::string_view hint) {
-  const auto owner = reinterpret_cast<HWND>(window);
-  // The bubble is never the active window, so its tooltip must not wait for that;
-  // ShowHints keeps it to the times when the program is active.
+NativeHandle CreateHintTooltip(NativeHandle owner) {
   HWND tooltip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ToHwnd(owner),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   if (tooltip == nullptr) return 0;
-  std::wstring text = Widen(hint);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  // The whole window is the tool; the tooltip watches its mouse messages itself.
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = owner;
-  tool.uId = reinterpret_cast<UINT_PTR>(owner);
-  tool.lpszText = text.data();
+  wchar_t empty[] = L"";
+  TOOLINFOW tool = ToolOf(tooltip, empty);
+  // Placed by us (TTM_TRACKPOSITION), shown and hidden by us (TTM_TRACKACTIVATE).
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
   SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, InitialDelayMs);
-  SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, ShownMs);
-  Tooltips().push_back(tooltip);
   return reinterpret_cast<NativeHandle>(tooltip);
 }
 
-void DestroyHintTooltip(NativeHandle tooltip) {
-  const auto window = reinterpret_cast<HWND>(tooltip);
-  std::erase(Tooltips(), window);
-  DestroyWindow(window);
+void DestroyHintTooltip(NativeHandle tooltip) { DestroyWindow(ToHwnd(tooltip)); }
+
+void ShowHintAt(NativeHandle tooltip, std::string_view hint, int x, int y) {
+  HWND window = ToHwnd(tooltip);
+  std::wstring text = Widen(hint);
+  TOOLINFOW tool = ToolOf(window, text.data());
+  SendMessageW(window, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(window, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+  SendMessageW(window, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
-void ShowHints(NativeHandle tooltip, bool programActive) {
-  SendMessageW(reinterpret_cast<HWND>(tooltip), TTM_ACTIVATE, programActive, 0);
-}
-
-void HideHints() {
-  for (HWND tooltip : Tooltips()) SendMessageW(tooltip, TTM_POP, 0, 0);
+void HideHintTooltip(NativeHandle tooltip) {
+  HWND window = ToHwnd(tooltip);
+  TOOLINFOW tool = ToolOf(window, nullptr);
+  SendMessageW(window, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 }  // namespace platform::win32

@@ -1,6 +1,5 @@
-// A form's hint as a comctl32 tooltip: shown below the pointer after it has rested
-// 500 ms over the window, for 2.5 s; gone on a click, a key press or when the pointer
-// leaves.
+// The program's hint as one comctl32 tracking tooltip: it shows and goes where and
+// when the platform layer's hint rule says (hint_rule.h), not by comctl32's own timing.
 #pragma once
 
 #include <string_view>
@@ -9,11 +8,11 @@
 
 namespace platform::win32 {
 
-NativeHandle CreateHintTooltip(NativeHandle window, std::string_view hint);
+// `owner` is the window whose hint the tooltip shows; 0 when it cannot be made.
+NativeHandle CreateHintTooltip(NativeHandle owner);
 void DestroyHintTooltip(NativeHandle tooltip);
-// Lets the tooltip show, or not, as the program becomes active or inactive.
-void ShowHints(NativeHandle tooltip, bool programActive);
-// Takes every shown hint away (a key press).
-void HideHints();
+// Shows `hint` with the tooltip's top-left corner at screen (x, y).
+void ShowHintAt(NativeHandle tooltip, std::string_view hint, int x, int y);
+void HideHintTooltip(NativeHandle tooltip);
 
 }  // namespace platform::win32

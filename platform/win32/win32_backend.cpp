@@ -41,30 +41,6 @@ HWND CreateTimerWindow() {
                          nullptr);
 }
 
-// The hint of a form: its own, or that of a label covering it.
-const std::string* HintOf(const Form& form) {
-  if (form.Resource().showHint && !form.Resource().hint.empty()) return &form.Resource().hint;
-  for (const Label* label : form.Labels())
-    if (label->Resource().showHint && !label->Resource().hint.empty())
-      return &label->Resource().hint;
-  return nullptr;
-}
-
-class OwnMove {
- public:
-  explicit OwnMove(WindowState* state) : state_(state) {
-    if (state_ != nullptr) ++state_->ownMoves;
-  }
-  ~OwnMove() {
-    if (state_ != nullptr) --state_->ownMoves;
-  }
-  OwnMove(const OwnMove&) = delete;
-  OwnMove& operator=(const OwnMove&) = delete;
-
- private:
-  WindowState* state_;
-};
-
 }  // namespace
 
 Win32Backend::Win32Backend() {
@@ -93,11 +69,14 @@ NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& pa
       exStyle, FormWindowClass(), params.mainForm ? Widen(title_).c_str() : L"", WS_POPUP, b.Left,
       b.Top, b.Width(), b.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   const auto handle = reinterpret_cast<NativeHandle>(window);
-  auto* state = new WindowState{.form = &form, .mainForm = params.mainForm, .placed = b};
+  auto* state = new WindowState{.form = &form,
+                                .mainForm = params.mainForm,
+                                .placed = b,
+                                .echoes = MoveEchoes(wine::LateAnswerMs())};
+  state->echoes.Reported(WindowRect(handle));
   AttachState(handle, state);
   if (params.mainForm) mainWindow_ = handle;
   windows_.push_back(handle);
-  if (const std::string* hint = HintOf(form)) state->tooltip = CreateHintTooltip(handle, *hint);
   return handle;
 }
 
@@ -105,7 +84,10 @@ void Win32Backend::DestroyNativeWindow(NativeHandle window) {
   WindowState* state = StateOf(window);
   // The form is going: nothing that the destruction sends may reach it.
   AttachState(window, nullptr);
-  if (state != nullptr && state->tooltip != 0) DestroyHintTooltip(state->tooltip);
+  if (state != nullptr && state->tooltip != 0) {
+    if (state->tooltip == shownTooltip_) shownTooltip_ = 0;
+    DestroyHintTooltip(state->tooltip);
+  }
   DestroyWindow(ToHwnd(window));
   if (state != nullptr && state->font != 0) ::DeleteObject(reinterpret_cast<HGDIOBJ>(state->font));
   delete state;
@@ -116,14 +98,12 @@ void Win32Backend::DestroyNativeWindow(NativeHandle window) {
 void Win32Backend::SetBounds(NativeHandle window, const Rect& bounds) {
   WindowState* state = StateOf(window);
   const Rect b = NativeBounds(state != nullptr && state->mainForm, bounds);
-  {
-    OwnMove own(state);
+  if (state == nullptr) {
     SetWindowPos(ToHwnd(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    return;
   }
-  if (state == nullptr) return;
-  state->placed = WindowRect(window);
-  wine::NotePlacement(*state);
+  PlaceWindow(window, *state, b);
 }
 
 void Win32Backend::Show(NativeHandle window) {
@@ -172,6 +152,25 @@ void Win32Backend::SetApplicationTitle(std::string_view title) {
   title_ = title;
   if (mainWindow_ != 0) SetWindowTextW(ToHwnd(mainWindow_), Widen(title_).c_str());
 }
+
+// Each form's tooltip belongs to the form's window (the bubble's, like the bubble, is
+// never activated and has no taskbar entry), made at its first hint.
+void Win32Backend::ShowHint(NativeHandle window, std::string_view text, int x, int y) {
+  WindowState* state = StateOf(window);
+  if (state == nullptr) return;
+  if (state->tooltip == 0) state->tooltip = CreateHintTooltip(window);
+  if (state->tooltip == 0) return;
+  HideHint();
+  ShowHintAt(state->tooltip, text, x, y);
+  shownTooltip_ = state->tooltip;
+}
+
+void Win32Backend::HideHint() {
+  if (shownTooltip_ != 0) HideHintTooltip(shownTooltip_);
+  shownTooltip_ = 0;
+}
+
+std::uint64_t Win32Backend::NowMs() { return GetTickCount64(); }
 
 ScreenSize Win32Backend::PrimaryScreenSize() {
   return ScreenSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -34,9 +34,12 @@ class Win32Backend final : public Backend {
   bool HasFocus(NativeHandle window) override;
   void SetFocus(NativeHandle window) override;
   void SetApplicationTitle(std::string_view title) override;
+  void ShowHint(NativeHandle window, std::string_view text, int x, int y) override;
+  void HideHint() override;
 
   ScreenSize PrimaryScreenSize() override;
 
+  std::uint64_t NowMs() override;
   void Run() override;
   void Quit() override;
   void ProcessMessages() override;
@@ -60,7 +63,8 @@ class Win32Backend final : public Backend {
 
   std::vector<NativeHandle> windows_;  // every form's window, in creation order
   NativeHandle mainWindow_ = 0;
-  NativeHandle timerWindow_ = 0;  // a message-only window that receives WM_TIMER
+  NativeHandle timerWindow_ = 0;   // a message-only window that receives WM_TIMER
+  NativeHandle shownTooltip_ = 0;  // the tooltip showing a hint now
   std::string title_;
 };
 

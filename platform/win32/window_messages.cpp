@@ -4,7 +4,6 @@
 #include "platform/backend.h"
 #include "platform/form.h"
 #include "platform/types.h"
-#include "platform/win32/hint_tooltip.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
 #include "platform/win32/wine_quirks.h"
@@ -41,19 +40,22 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
 }
 
 // Puts the window back where the backend last placed it, and Wine's record with it.
-void PutBack(HWND window, const Rect& p) {
-  SetWindowPos(window, nullptr, p.Left, p.Top, p.Width(), p.Height(),
-               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+void PutBack(HWND window, WindowState& state) {
+  const Rect p = state.placed;
+  PlaceWindow(ToNative(window), state, p);
 }
 
-// A move that the window system made, unless Wine reported it falsely.
+// A move that the window system made, unless it is an echo of ours, or Wine reported
+// it falsely: then the window goes back where it was put, and Wine's record with it.
 void ReportMove(HWND window, WindowState& state) {
   const Rect now = WindowRect(ToNative(window));
-  if (now == state.placed) return;  // moved back meanwhile, or by us
-  if (wine::IsLateAnswer(state, now) || wine::IsFalseFirstMove(state, now)) {
-    PutBack(window, state.placed);
+  const MoveEchoes::Report report = state.echoes.Reported(now, GetTickCount64());
+  if (report == MoveEchoes::Report::LateEcho ||
+      (report == MoveEchoes::Report::ForeignMove && wine::IsFalseFirstMove(state, now))) {
+    PutBack(window, state);
     return;
   }
+  if (report != MoveEchoes::Report::ForeignMove) return;  // moved back meanwhile, or by us
   state.placed = now;
   state.form->NativeMoved(now.Left, now.Top);
 }
@@ -71,7 +73,28 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           static_cast<int>(DefWindowProcW(window, message, wParam, lParam));
       return form.NativeHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), platformDefault);
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      form.NativeButtonPressed();
+      break;
+    case WM_MOUSEMOVE: {
+      if (!state->pointerTracked) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        state->pointerTracked = TrackMouseEvent(&track) != FALSE;
+      }
+      POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &screen);
+      form.NativePointerMoved(screen.x, screen.y);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      state->pointerTracked = false;
+      form.NativePointerLeft();
+      return 0;
     case WM_NCLBUTTONDOWN:
+      form.NativeButtonPressed();
       if (wParam == HTCAPTION && wine::PressIsOver()) return 0;  // no move loop
       break;
     case WM_MOVE:
@@ -95,7 +118,6 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
-      HideHints();
       form.NativeKeyDown(static_cast<int>(wParam), HeldModifiers());
       // DefWindowProc keeps the system's own keys (Alt+F4 closes the window).
       break;
@@ -122,7 +144,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       TheBackend().SetFocus(ToNative(window));
       return 0;
     case WM_ACTIVATEAPP:  // sent to every top-level window of the program
-      if (state->tooltip != 0) ShowHints(state->tooltip, wParam != FALSE);
+      Application.NativeActivated(wParam != FALSE);
       break;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills the background itself
@@ -140,6 +162,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace
+
+void PlaceWindow(NativeHandle window, WindowState& state, const Rect& b) {
+  // Win32 answers SetWindowPos at once: what the window rectangle is after it is the
+  // answer, and the WM_MOVE that SetWindowPos sends is its echo.
+  const unsigned long long now = GetTickCount64();
+  state.echoes.Requested(b, now);
+  ++state.ownMoves;
+  SetWindowPos(reinterpret_cast<HWND>(window), nullptr, b.Left, b.Top, b.Width(), b.Height(),
+               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+  --state.ownMoves;
+  state.placed = WindowRect(window);
+  state.echoes.Reported(state.placed, now);
+}
 
 const wchar_t* FormWindowClass() {
   static const bool registered = [] {

@@ -1,6 +1,6 @@
 #include "platform/win32/wine_quirks.h"
 
-#include <algorithm>
+#include <cstdint>
 
 // After the platform headers: <windows.h> defines macros with the names of their constants.
 #include <windows.h>
@@ -65,27 +65,13 @@ void NoteShown(WindowState& state) {
   if (Running()) state.settledAt = GetTickCount64() + ShowSettlesMs;
 }
 
-void NotePlacement(WindowState& state) {
-  if (!Running()) return;
-  const unsigned long long now = GetTickCount64();
-  std::erase_if(state.recentPlacements,
-                [&](const WindowState::Placement& p) { return now - p.at > MoveAnswerMs; });
-  state.recentPlacements.push_back({state.placed, now});
-}
-
 bool IsFalseFirstMove(WindowState& state, const Rect& now) {
   if (now.Left != 0 || now.Top != 0 || GetTickCount64() >= state.settledAt) return false;
   state.settledAt = 0;
   return true;
 }
 
-bool IsLateAnswer(const WindowState& state, const Rect& now) {
-  const unsigned long long tick = GetTickCount64();
-  return std::any_of(state.recentPlacements.begin(), state.recentPlacements.end(),
-                     [&](const WindowState::Placement& p) {
-                       return p.rect == now && tick - p.at <= MoveAnswerMs;
-                     });
-}
+std::uint64_t LateAnswerMs() { return Running() ? MoveAnswerMs : 0; }
 
 void NotePromptClosing(WindowState& state) {
   if (Running()) state.reclaimFocusUntil = GetTickCount64() + FocusFallbackMs;

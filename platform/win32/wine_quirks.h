@@ -16,7 +16,8 @@
 //   pointer leaves it moving the line, with the pointer and the keyboard grabbed, until
 //   the next click (PressIsOver).
 // - The window manager's answer to an earlier move of ours can come after a later one,
-//   and Wine reports the window back at the earlier place (NotePlacement, IsLateAnswer).
+//   and Wine reports the window back at the earlier place (LateAnswerMs, for the
+//   window's MoveEchoes).
 // - After a prompt, openbox gives the X focus back to the window it focused before,
 //   which may be another program's line, whose Wine then takes the activation
 //   (NotePromptClosing, ReclaimsActivation). No Win32 message tells that refocus from
@@ -28,6 +29,7 @@
 //   go to the window that has the focus in Win32 terms (PassFocusThroughBubble).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/types.h"
@@ -51,14 +53,14 @@ bool ReportMovesLater();
 // X events that have reached the program tell: then no move loop may start.
 bool PressIsOver();
 
-// The window has just been shown, or the backend has just put it at `state.placed`.
+// How long after a request of ours the window manager's answer may still come, after a
+// later one (MoveEchoes' late echo); 0 on Windows.
+std::uint64_t LateAnswerMs();
+
+// The window has just been shown.
 void NoteShown(WindowState& state);
-void NotePlacement(WindowState& state);
 // True for the false move to (0, 0) that may follow a show (once).
 bool IsFalseFirstMove(WindowState& state, const Rect& now);
-// True when `now` is a place where the backend put the window a moment ago, not the
-// last one.
-bool IsLateAnswer(const WindowState& state, const Rect& now);
 
 // The prompt closes; while the window manager may still refocus another window, the
 // line takes the activation back when it loses it to another program (once), not when

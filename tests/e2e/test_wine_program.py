@@ -28,6 +28,11 @@ TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
 RENAME = ("Down", "Return")
 MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
 
+# The system's elliptic regions, printed by ellipse_probe.exe (built beside the program),
+# and ours (tests/platform/ellipse_spans), in one format.
+ELLIPSE_PROBE = os.path.join(os.path.dirname(PROGRAM), "ellipse_probe.exe")
+ELLIPSE_SPANS = os.environ.get("GUIDELINE_E2E_ELLIPSE_SPANS", "")
+
 # What the program may import: the system's own libraries and nothing else.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
 
@@ -117,6 +122,51 @@ class Startup(unittest.TestCase):
             with self.subTest(name=name), Program(SESSION, SCREEN, "1", "100", name) as p:
                 self.assertEqual(SCREEN.title(p.line), title)
                 self.assertEqual(p.line_rect(), (100, 0, 3, HEIGHT))
+
+
+def region_rows(output):
+    """{"l,t,r,b": [(y, left, right), ...]} from the probes' output, one row per pixel row."""
+    regions = {}
+    for line in output.splitlines():
+        key, _, rects = line.partition(":")
+        rows = []
+        for rect in rects.split():
+            left, top, right, bottom = map(int, rect.strip("[]").split(","))
+            rows += [(y, left, right) for y in range(top, bottom)]
+        regions[key] = sorted(rows)
+    return regions
+
+
+class TheOval(unittest.TestCase):
+    # Sizes the bubble's oval is made of, and a few more. Not 3 x 5 and other narrow
+    # ones: Wine 8's CreateEllipticRgn returns corrupt rectangles for them (left edges
+    # around 2^31), nothing to compare with.
+    SIZES = ["0,0,1,1", "0,0,2,2", "0,0,4,4", "0,0,7,4", "0,0,9,4", "0,0,10,10", "0,0,70,60",
+             "0,0,71,61", "0,0,100,30", "0,0,200,150", "5,7,75,67", "-3,-2,20,11"]
+
+    def ours(self, *sizes):
+        if not os.path.isfile(ELLIPSE_SPANS):
+            self.fail("set GUIDELINE_E2E_ELLIPSE_SPANS to tests/platform/ellipse_spans")
+        return region_rows(subprocess.run([ELLIPSE_SPANS, *sizes], check=True,
+                                          capture_output=True, text=True, timeout=30).stdout)
+
+    def test_our_elliptic_regions_are_the_systems(self):
+        BACKEND.prepare(SESSION.env(), PROGRAM)
+        # Into a file: Wine's own processes inherit the output and keep a pipe open.
+        with tempfile.TemporaryFile("w+") as output:
+            subprocess.run(["wine", ELLIPSE_PROBE, *self.SIZES],
+                           env=dict(SESSION.env(), **BACKEND.env), check=True, stdout=output,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            output.seek(0)
+            system = output.read()
+        self.assertEqual(region_rows(system), self.ours(*self.SIZES))
+
+    def test_the_bubbles_x_shape_is_the_region_of_its_rectangle(self):
+        with Program(SESSION, SCREEN, "0", "300") as p:
+            shape = sorted((y, r.x, r.x + r.width)
+                           for r in SCREEN.shape_rectangles(p.bubble)
+                           for y in range(r.y, r.y + r.height))
+            self.assertEqual(shape, self.ours("0,0,70,60")["0,0,70,60"])
 
 
 class Bubble(unittest.TestCase):

@@ -34,7 +34,7 @@ TEST(SplitCommandLine, SkipsTheProgramPath) {
       {"", {}},
       {"prog", {}},
       {"prog 1 100 Top", {"1", "100", "Top"}},
-      {"\"C:\\Program Files\\guideline.exe\" 1", {"1"}},
+      {R"("C:\Program Files\guideline.exe" 1)", {"1"}},
       {"\"\" prog a", {"a"}},
       {"\"prog a", {}},  // the unclosed quote keeps the rest inside the path
   });
@@ -63,12 +63,12 @@ TEST(SplitCommandLine, KeepsBlanksInsideQuotesAndDropsTheQuotes) {
       {"prog \"a b\"", {"a b"}},
       {"prog \"[a b]\" x", {"[a b]", "x"}},
       {"prog a\"b c\"d", {"ab cd"}},
-      {"prog \"a\"\" b\"", {"a b"}},
+      {R"(prog "a"" b")", {"a b"}},
       {"prog a\"\"b", {"ab"}},
       {"prog a\"\" b", {"a", "b"}},
       {"prog \"\t tab\"", {"\t tab"}},
       {"prog \" \"", {" "}},
-      {"prog a\\\"b c\"", {"a\\b c"}},  // a backslash is an ordinary character
+      {R"(prog a\"b c")", {"a\\b c"}},  // a backslash is an ordinary character
   });
 }
 
@@ -76,17 +76,17 @@ TEST(SplitCommandLine, SkipsPairsOfQuotesInFrontOfAnArgument) {
   CheckAll({
       {"prog \"\"", {}},
       {"prog \"\" x", {"x"}},
-      {"prog \"\" \"\"  \"\" x", {"x"}},
-      {"prog \"\"\"\"x", {"x"}},
+      {R"(prog "" ""  "" x)", {"x"}},
+      {R"(prog """"x)", {"x"}},
       {"prog x \"\"", {"x"}},
-      {"prog \"\"\"a b\"", {"a b"}},
+      {R"(prog """a b")", {"a b"}},
   });
 }
 
 TEST(SplitCommandLine, AnUnmatchedQuoteRunsToTheEnd) {
   CheckAll({
       {"prog a \"", {"a"}},  // it comes out empty, which ends the list
-      {"prog a \"\"\"", {"a"}},
+      {R"(prog a """)", {"a"}},
       {"prog ab\"", {"ab"}},
       {"prog a \" b", {"a", " b"}},
       {"prog a \" ", {"a", " "}},

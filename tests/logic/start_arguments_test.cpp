@@ -144,7 +144,7 @@ TEST(FirstTickMove, AppliesThePositionAgainAlongTheLinesAxis) {
 }
 
 TEST(StartUp, CommandLineToFirstTick) {
-  const Args args = SplitCommandLine("guideline.exe 1 \"100\" \"[Left edge]\"");
+  const Args args = SplitCommandLine(R"(guideline.exe 1 "100" "[Left edge]")");
   const StartArguments start = ApplyStartArguments(args, kScreen);
   EXPECT_EQ(start.state.LineName, "Left edge");
   EXPECT_EQ(start.state.Orientation, 1);

@@ -22,6 +22,7 @@
 #include "logic/line_logic.h"
 #include "platform/application.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text_units.h"
 #include "ui/guideline_main.h"
 #include "ui/info_bubble.h"
 #include "ui/line_window.h"
@@ -323,7 +324,7 @@ class RandomSession {
         }
         const std::string answer = RandomName(rng_);
         backend_.AnswerPrompt(answer, MaybeTryInputWhileOpen());
-        const std::string kept = Trimmed(guideline::CutToUtf16Units(answer, kFieldLength));
+        const std::string kept = Trimmed(platform::CutToUtf16Units(answer, kFieldLength));
         expected_.name = kept.empty() ? "" : "[" + kept + "]";
         what = "rename to \"" + answer + "\"";
         break;

@@ -23,9 +23,9 @@ TEST_F(ProgramTest, TheBubbleIsAHalfTransparentEllipse70By60) {
     EXPECT_EQ(BubbleWindow().Height(), 60);
     EXPECT_EQ(system.WindowShape(Bubble().Handle()), (platform::Rect{0, 0, 70, 60}));
     EXPECT_TRUE(BubbleWindow().layeredAttributesSet);
-    EXPECT_EQ(BubbleWindow().alpha, 127);
-    EXPECT_EQ(BubbleWindow().colorKey, Px(guideline::Silver));
-    EXPECT_EQ(BubbleWindow().layeredFlags, platform::LWA_COLORKEY | platform::LWA_ALPHA);
+    // Both flags given: the alpha and the colour key are set.
+    EXPECT_EQ(BubbleWindow().alpha, std::optional<std::uint8_t>(127));
+    EXPECT_EQ(BubbleWindow().colorKey, std::optional<platform::Rgb>(guideline::Silver));
 
     const platform::Rgb face = HeadlessBackend::Resolve(platform::clInfoBk);
     EXPECT_EQ(system.PixelAt(Bubble().Handle(), 35, 30), face);
@@ -88,6 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslucencyCase{"FunctionMissing", true, false, false, 2},
                       TranslucencyCase{"LibraryMissing", false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, TheBubblesHintShowsBelowTheRestingPointerAndGoesAfterAWhileOrAKey) {
+  RunStarted({"0", "200"}, [&] {
+    const Point on = BubbleCentre();
+    const platform::headless::HintShown hint{"Правая кнопка мыши - меню", {on.x, on.y + 20}};
+    system.MovePointer(on);
+    system.AdvanceTime(499);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+    system.AdvanceTime(1);
+    EXPECT_EQ(system.Hint(), hint);
+    EXPECT_TRUE(LineHasFocus()) << "the hint takes no focus";
+    system.AdvanceTime(2500);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+
+    system.MovePointer({on.x, 600});  // leaves, and comes back
+    system.MovePointer(on);
+    system.AdvanceTime(500);
+    EXPECT_EQ(system.Hint(), hint);
+    EXPECT_TRUE(system.PressKey(platform::VK_DOWN));
+    EXPECT_EQ(system.Hint(), std::nullopt);
+    system.AdvanceTime(5000);
+    EXPECT_EQ(system.Hint(), std::nullopt);
+  });
+}
 
 TEST_F(ProgramTest, TheLineWindowsTranslucencyRequestChangesNothing) {
   RunStarted({"1", "500"}, [&] {

@@ -144,6 +144,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 383}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every move ends with the focus on the line, also one the window manager made while
+// another program had the activation; the line was not focused, so it is not pinned.
+TEST_F(ProgramTest, AMoveByTheWindowManagerGivesTheFocusBackToTheLine) {
+  RunStarted({"0", "200"}, [&] {
+    system.ActivateOtherApplication();
+    ASSERT_FALSE(LineHasFocus());
+    EXPECT_TRUE(system.MoveBySystem(Line().Handle(), {40, 300}));
+    ExpectLineAt(40, 300);
+    ExpectBubbleAt(0, 303);
+    EXPECT_TRUE(LineHasFocus());
+  });
+}
+
+// The window manager keeps the line out of a panel at the bottom: its answer is no move
+// of the user's, so the line's record, its readout and the bubble follow the rules.
+TEST_F(ProgramTest, AWindowManagersCorrectionLeavesTheRecordToTheRules) {
+  RunStarted({"0", "0"}, [&] {
+    system.SetWindowManager([&](platform::NativeHandle window, const platform::Rect& r) {
+      if (window != Line().Handle()) return r;
+      return platform::Rect::OfSize(r.Left, std::min(r.Top, 700), r.Width(), r.Height());
+    });
+    EXPECT_TRUE(system.PressKey(VK_UP));  // wraps round to the bottom edge
+    EXPECT_EQ(Line().Top(), ScreenHeight);
+    EXPECT_EQ(LineWindow().bounds.Top, 700);
+    EXPECT_THAT(system.DisplayedLines(Bubble().Handle()), ElementsAre("y=768"));
+    ExpectBubbleAt(0, ScreenHeight - 3 - 60);
+    EXPECT_TRUE(LineHasFocus());
+  });
+}
+
 TEST_F(ProgramTest, AClickOnTheLineActivatesItWithoutMovingIt) {
   RunStarted({"0", "200"}, [&] {
     system.ActivateOtherApplication();

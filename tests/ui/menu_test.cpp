@@ -85,6 +85,16 @@ TEST_F(ProgramTest, MoveCommandsReadTheScreenAsItIsNow) {
   });
 }
 
+// The screen is read once the prompt has closed: it shrank while the prompt was open.
+TEST_F(ProgramTest, ATypedCoordinateIsClampedToTheScreenAsItIsWhenThePromptCloses) {
+  system.AnswerPrompt("700", [&] { system.SetScreenSize(800, 600); });
+  RunStarted({"0", "200"}, [&] {
+    RunMenuCommand({"Переместить в", "Куда скажут"});
+    ExpectLineAt(0, 600);
+    EXPECT_TRUE(LineHasFocus());
+  });
+}
+
 struct TypedCase {
   const char* name;
   friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }

@@ -1,10 +1,11 @@
 // Walking UTF-8 text one character at a time, with the character's length in UTF-16.
+// Shared by the command-line split (logic/) and the platform's field lengths.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace guideline {
+namespace values {
 
 struct Utf8Char {
   std::size_t bytes;  // 1..4
@@ -41,4 +42,4 @@ inline Utf8Char NextUtf8Char(std::string_view text, std::size_t pos) {
   return {len, len == 4 ? 2u : 1u};
 }
 
-}  // namespace guideline
+}  // namespace values

@@ -1,0 +1,61 @@
+// The X11 backend's label text: Xft for the glyphs, laid out by the label rules
+// (platform/label_layout.h), each line and each tab piece a bidi paragraph of its own.
+//
+// Costs: nothing is opened until the first label is drawn or measured, so the line can
+// map before any font work. The first font is opened by its file where a known one
+// exists (DejaVu Sans, no fontconfig look-up), else by a fontconfig match. A name in
+// simple scripts (Latin, Greek, Cyrillic; the readout) whose characters the first font
+// has is drawn with Xft alone: no fontconfig fallback search, no fribidi, no HarfBuzz.
+// Anything else (right-to-left or complex scripts, combining marks, bidi controls,
+// characters the font lacks) goes through fribidi and HarfBuzz, loaded at that moment
+// (complex_text.h), with fallback fonts found once through fontconfig.
+// Every byte sequence is drawn literally: invalid UTF-8 as U+FFFD, control characters
+// as the font's missing-glyph box, markup as its characters.
+#pragma once
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/label_layout.h"
+#include "platform/types.h"
+
+namespace platform::x11 {
+
+// Destroy it before closing its display: it closes its fonts on that connection.
+class TextRenderer {
+ public:
+  TextRenderer(Display* display, Visual* visual, Colormap colormap, int pixelHeight = 11);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // Draws `caption` into the width x height area at the drawable's origin, clipped to it.
+  // The drawable must have the visual given at construction.
+  void DrawLabel(Drawable drawable, int width, int height, std::string_view caption, Rgb color,
+                 LabelOptions options = {.centred = true, .wordWrap = true});
+
+  // The font as the layout sees it (opens it on first use).
+  TextMeasure& Measure();
+
+  // How the first font was opened: its file, and whether that took a fontconfig match.
+  std::string FontFile();
+  bool OpenedByFontconfig();
+  // Whether a fallback font has been looked for through fontconfig.
+  bool SearchedFallbacks() const;
+
+  class Fonts;
+
+ private:
+  Display* display_;
+  Visual* visual_;
+  Colormap colormap_;
+  int pixelHeight_;
+  std::unique_ptr<Fonts> fonts_;  // null until first used
+  XftDraw* draw_ = nullptr;
+};
+
+}  // namespace platform::x11

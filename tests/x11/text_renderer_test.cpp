@@ -1,0 +1,184 @@
+// The X11 backend's label text on a private Xvfb: every script renders, right-to-left
+// text is ordered, complex scripts are shaped, missing glyphs come from a fallback font,
+// each line is its own paragraph, and hostile names draw without a crash.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <X11/Xutil.h>  // after gtest: Xlib defines None and Bool
+#include "platform/x11/text_renderer.h"
+#include "text_test_support.h"
+#include "x_server.h"
+
+namespace {
+
+using platform::x11::TextRenderer;
+
+class TextRendering : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new XServer;
+    ASSERT_NE(server->Display(), nullptr) << "Xvfb did not start";
+    Display* d = server->Display();
+    renderer = new TextRenderer(d, DefaultVisual(d, DefaultScreen(d)),
+                                DefaultColormap(d, DefaultScreen(d)), 11);
+  }
+  static void TearDownTestSuite() {
+    delete renderer;
+    delete server;
+  }
+  void SetUp() override { ASSERT_NE(server->Display(), nullptr); }
+
+  static Render Draw(std::string_view caption, int width = 70, int height = 60,
+                     platform::LabelOptions options = {.centred = true, .wordWrap = true}) {
+    Render r = ::Draw(server->Display(), *renderer, caption, width, height, options);
+    // GUIDELINE_TEXT_SNAPSHOTS=folder keeps every render as a PGM, to look at.
+    if (const char* folder = std::getenv("GUIDELINE_TEXT_SNAPSHOTS"))
+      r.Save(std::string(folder) + "/" + std::to_string(++snapshots) + ".pgm");
+    return r;
+  }
+  static int Width(std::string_view text) { return renderer->Measure().Width(text); }
+  static int LineHeight() { return renderer->Measure().LineHeight(); }
+
+  static inline XServer* server = nullptr;
+  static inline TextRenderer* renderer = nullptr;
+  static inline int snapshots = 0;
+};
+
+// Characters no font has: each shows the first font's missing-glyph box.
+std::string Boxes(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\u0378";
+  return s;
+}
+
+TEST_F(TextRendering, EveryScriptShowsItsOwnGlyphsInsideTheLabel) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int characters;  // for the boxes it must not be
+  } cases[] = {
+      {"Latin", "Top", 3},
+      {"Cyrillic", "Линия", 5},
+      {"Arabic", "سلام", 4},
+      {"Hebrew", "שלום", 4},
+      {"Devanagari", "नमस्ते", 6},
+      {"CombiningMarks", "e\u0301\u0323a\u0308", 5},
+      {"Emoji", "\U0001F600\U0001F680", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Render r = Draw(c.text);
+    EXPECT_GT(r.InkCount(), 10);
+    EXPECT_NE(r.grey, Draw(Boxes(c.characters)).grey) << "drawn as missing-glyph boxes";
+    const Render::Box box = r.InkBox();
+    EXPECT_GT(box.left, 5);
+    EXPECT_LT(box.right, 64);
+    // Centred both ways, to a pixel or two of the glyphs' own margins.
+    EXPECT_NEAR((box.left + box.right) / 2.0, 34.5, 3.0);
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 29.5, 4.0);
+  }
+}
+
+TEST_F(TextRendering, RightToLeftTextRunsFromTheRight) {
+  const platform::LabelOptions left{};  // from the top-left corner
+  const Render alefBet = Draw("אב", 70, 20, left);
+  const Render bet = Draw("ב", 70, 20, left);
+  const Render alef = Draw("א", 70, 20, left);
+  // The second letter, bet, is drawn first from the left.
+  const std::vector<int> both = alefBet.Columns(0, 20), first = bet.Columns(0, 20);
+  const int betWidth = Width("ב");
+  EXPECT_EQ(std::vector<int>(both.begin(), both.begin() + betWidth - 1),
+            std::vector<int>(first.begin(), first.begin() + betWidth - 1));
+  EXPECT_NE(alefBet.grey, Draw("בא", 70, 20, left).grey);
+  EXPECT_GT(alef.InkCount(), 5);
+}
+
+TEST_F(TextRendering, ComplexScriptsAreShaped) {
+  // Lam-alef is one ligature; a Devanagari conjunct is narrower than its three letters.
+  EXPECT_LT(Width("لا"), Width("ل") + Width("ا"));
+  EXPECT_LT(Width("क्ष"), Width("क") + Width("्") + Width("ष"));
+  // A combining mark adds no width and stands above its letter.
+  EXPECT_EQ(Width("e\u0301"), Width("e"));
+  EXPECT_LT(Draw("e\u0301").InkBox().top, Draw("e").InkBox().top);
+}
+
+// A name's bidirectional controls stay in the name's line: the coordinate line below is
+// drawn exactly as without them, and as it is drawn alone.
+TEST_F(TextRendering, EachLineIsItsOwnParagraph) {
+  const int h = LineHeight();
+  const int top = (60 - 2 * h) / 2, aloneTop = (60 - h) / 2;
+  const Render plain = Draw("abc\r y=123");
+  const std::vector<int> alone = Draw(" y=123").Columns(aloneTop, aloneTop + h);
+  for (const char* control : {"\u202E", "\u202B", "\u2067"}) {
+    SCOPED_TRACE(control);
+    const Render r = Draw(std::string(control) + "abc\r y=123");
+    EXPECT_TRUE(r.SameRows(plain, top + h, 60));
+    EXPECT_EQ(r.Columns(top + h, top + 2 * h), alone);
+  }
+  // Within its own line the override does reverse the name.
+  EXPECT_TRUE(Draw("\u202Eabc\r y=123").SameRows(Draw("cba\r y=123"), 0, top + h));
+}
+
+TEST_F(TextRendering, HostileNamesDrawLiterallyWithoutACrash) {
+  std::string words;
+  for (int i = 0; i < 33334; ++i) words += "ab ";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"OneWordOf100000", std::string(100000, 'W')},
+      {"WordsOf100000", words},
+      {"EmojiOf100000Bytes",
+       [] {
+         std::string s;
+         for (int i = 0; i < 25000; ++i) s += "\U0001F600";
+         return s;
+       }()},
+      {"InvalidUtf8",
+       "\xff\xfe\xc0\x80"
+       "abc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82"},
+      {"ControlCharacters", std::string("a\x01\x02\x1b[31m\x7f\xc2\x85z")},
+      {"Markup", "<b>x</b>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_GT(Draw(c.text).InkCount(), 10);
+  }
+  // Markup is text: the tags show.
+  EXPECT_GT(Width("<b>x</b>"), 4 * Width("x"));
+}
+
+// The bubble's window has a 32-bit ARGB visual (translucency under a compositor): text
+// drawn on a half-transparent background comes out opaque.
+TEST_F(TextRendering, DrawsOpaqueTextOnAnArgbSurface) {
+  Display* d = server->Display();
+  XVisualInfo argb;
+  ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no ARGB visual";
+  const Colormap colormap =
+      XCreateColormap(d, RootWindow(d, DefaultScreen(d)), argb.visual, AllocNone);
+  TextRenderer text(d, argb.visual, colormap, 11);
+  const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, DefaultScreen(d)), 70, 60, 32);
+  const GC gc = XCreateGC(d, pixmap, 0, nullptr);
+  XSetForeground(d, gc, 0x80FFFFE1);  // tooltip yellow, half transparent (premultiplied later)
+  XFillRectangle(d, pixmap, gc, 0, 0, 70, 60);
+  text.DrawLabel(pixmap, 70, 60, "Top\r y=123", {0, 0, 0});
+  XImage* image = XGetImage(d, pixmap, 0, 0, 70, 60, AllPlanes, ZPixmap);
+  int opaqueInk = 0, untouched = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 70; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      opaqueInk += pixel == 0xFF000000;
+      untouched += pixel == 0x80FFFFE1;
+    }
+  XDestroyImage(image);
+  XFreeGC(d, gc);
+  XFreePixmap(d, pixmap);
+  XFreeColormap(d, colormap);
+  EXPECT_GT(opaqueInk, 20);
+  EXPECT_GT(untouched, 70 * 60 - 400);
+}
+
+}  // namespace
