@@ -77,6 +77,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
+      wine::PointerLeftUnseen();
       form.NativeButtonPressed();
       break;
     case WM_MOUSEMOVE: {
@@ -94,6 +95,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       form.NativePointerLeft();
       return 0;
     case WM_NCLBUTTONDOWN:
+      wine::PointerLeftUnseen();
       form.NativeButtonPressed();
       if (wParam == HTCAPTION && wine::PressIsOver()) return 0;  // no move loop
       break;
@@ -144,6 +146,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       TheBackend().SetFocus(ToNative(window));
       return 0;
     case WM_ACTIVATEAPP:  // sent to every top-level window of the program
+      wine::PointerLeftUnseen();
       Application.NativeActivated(wParam != FALSE);
       break;
     case WM_ERASEBKGND:

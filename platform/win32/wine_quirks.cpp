@@ -27,6 +27,21 @@ bool ScreenHolds(const Rect& r) {
          r.Right > 0 && r.Bottom > 0;
 }
 
+// For EnumThreadWindows: a form window that takes the pointer to be on it while the
+// cursor (`lParam`, a POINT) is elsewhere is told that it has left.
+BOOL CALLBACK ForgetPointerUnlessAt(HWND window, LPARAM lParam) {
+  WindowState* state = StateOf(reinterpret_cast<NativeHandle>(window));
+  RECT r;
+  if (state != nullptr && state->pointerTracked && GetWindowRect(window, &r) &&
+      !PtInRect(&r, *reinterpret_cast<const POINT*>(lParam))) {
+    TRACKMOUSEEVENT cancel{sizeof cancel, TME_LEAVE | TME_CANCEL, window, 0};
+    TrackMouseEvent(&cancel);
+    state->pointerTracked = false;
+    state->form->NativePointerLeft();
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 bool Running() {
@@ -88,6 +103,14 @@ bool ReclaimsActivation(WindowState& state, NativeHandle activated) {
   for (const int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
     if ((GetAsyncKeyState(button) & 0x8000) != 0) return false;
   return true;
+}
+
+void PointerLeftUnseen() {
+  if (!Running()) return;
+  POINT cursor;
+  if (GetCursorPos(&cursor))
+    EnumThreadWindows(GetCurrentThreadId(), ForgetPointerUnlessAt,
+                      reinterpret_cast<LPARAM>(&cursor));
 }
 
 void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {

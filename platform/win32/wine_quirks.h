@@ -23,6 +23,10 @@
 //   (NotePromptClosing, ReclaimsActivation). No Win32 message tells that refocus from
 //   the user's own switch to the other program; a click is told by its held button, a
 //   switch by keyboard within two seconds of a prompt is taken back once.
+// - Wine tells a window that the pointer has left it (WM_MOUSELEAVE) only when another
+//   of its windows gets a mouse message; a pointer that goes to another program's window
+//   or to the bare desktop, or that leaves while the program is inactive, is never told,
+//   and the hint would take the pointer for still resting there (PointerLeftUnseen).
 // - Wine moves the X keyboard focus to a managed window (the line) only through the
 //   window manager, and does not ask it; it does give the X focus to an unmanaged window
 //   (the bubble) that gets the focus, and keys that reach any of the program's windows
@@ -68,6 +72,10 @@ bool IsFalseFirstMove(WindowState& state, const Rect& now);
 // window that takes the activation (WM_ACTIVATE's lParam), 0 when none of this thread.
 void NotePromptClosing(WindowState& state);
 bool ReclaimsActivation(WindowState& state, NativeHandle activated);
+
+// Reports the pointer gone from each of the thread's form windows that still takes it to
+// be on it while it is elsewhere: on a press and when the program's activation changes.
+void PointerLeftUnseen();
 
 // Before the line takes the focus from another program: the focus passes through the
 // first of `windows` that is a shown, mapped bubble.
