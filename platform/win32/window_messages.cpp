@@ -84,6 +84,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!state->pointerTracked) {
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
         state->pointerTracked = TrackMouseEvent(&track) != FALSE;
+        if (state->pointerTracked) wine::WatchPointer(ToNative(window));
       }
       POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &screen);
@@ -94,6 +95,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       state->pointerTracked = false;
       form.NativePointerLeft();
       return 0;
+    case WM_TIMER:
+      if (wine::PointerWatched(ToNative(window), wParam)) return 0;
+      break;
     case WM_NCLBUTTONDOWN:
       wine::PointerLeftUnseen();
       form.NativeButtonPressed();

@@ -17,6 +17,10 @@ constexpr unsigned long long ShowSettlesMs = 500;
 // gone, more on a busy machine.
 constexpr unsigned long long FocusFallbackMs = 2000;
 
+// The timer of WatchPointer, on the watched window, and how often it looks.
+constexpr UINT_PTR PointerWatchId = 0x7e1;
+constexpr UINT PointerWatchMs = 100;
+
 // Wine maps a window of which at least one pixel lies on the screen. But openbox moves
 // a window that shows a single row (column) at the bottom (right) edge wholly off the
 // screen, and Wine then reports that as a move: there the line keeps two.
@@ -111,6 +115,19 @@ void PointerLeftUnseen() {
   if (GetCursorPos(&cursor))
     EnumThreadWindows(GetCurrentThreadId(), ForgetPointerUnlessAt,
                       reinterpret_cast<LPARAM>(&cursor));
+}
+
+void WatchPointer(NativeHandle window) {
+  if (Running()) SetTimer(reinterpret_cast<HWND>(window), PointerWatchId, PointerWatchMs, nullptr);
+}
+
+bool PointerWatched(NativeHandle window, std::uintptr_t timerId) {
+  if (timerId != PointerWatchId) return false;
+  PointerLeftUnseen();
+  const WindowState* state = StateOf(window);
+  if (state == nullptr || !state->pointerTracked)
+    KillTimer(reinterpret_cast<HWND>(window), PointerWatchId);
+  return true;
 }
 
 void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {

@@ -26,7 +26,8 @@
 // - Wine tells a window that the pointer has left it (WM_MOUSELEAVE) only when another
 //   of its windows gets a mouse message; a pointer that goes to another program's window
 //   or to the bare desktop, or that leaves while the program is inactive, is never told,
-//   and the hint would take the pointer for still resting there (PointerLeftUnseen).
+//   and the hint would take the pointer for still resting there (PointerLeftUnseen,
+//   and WatchPointer, which looks every 100 ms while the pointer is on a window).
 // - Wine moves the X keyboard focus to a managed window (the line) only through the
 //   window manager, and does not ask it; it does give the X focus to an unmanaged window
 //   (the bubble) that gets the focus, and keys that reach any of the program's windows
@@ -76,6 +77,10 @@ bool ReclaimsActivation(WindowState& state, NativeHandle activated);
 // Reports the pointer gone from each of the thread's form windows that still takes it to
 // be on it while it is elsewhere: on a press and when the program's activation changes.
 void PointerLeftUnseen();
+// The pointer has come onto `window`: it is looked for there until it has gone.
+// PointerWatched handles the window's WM_TIMER; true when it was the watch's.
+void WatchPointer(NativeHandle window);
+bool PointerWatched(NativeHandle window, std::uintptr_t timerId);
 
 // Before the line takes the focus from another program: the focus passes through the
 // first of `windows` that is a shown, mapped bubble.

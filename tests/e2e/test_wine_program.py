@@ -293,7 +293,12 @@ class HintRule(unittest.TestCase):
                         wait_until(lambda: mine.others(), 3, "the menu")
                         SCREEN.key("Escape")
                         mine.prompt_closed()
-                    SCREEN.move_pointer(600, 500)  # leave, so that the next rest counts
+                    # Leave, so that the next rest counts. Under Wine the program looks
+                    # for a pointer gone to the bare desktop every 0.1 s, and nothing on
+                    # screen shows when it has seen it: as in the hint test above, a
+                    # person's pointer is away for longer than that.
+                    SCREEN.move_pointer(600, 500)
+                    time.sleep(0.3)
 
 def pointer_free():
     """True when no client holds the pointer: a window manager's move loop has ended."""
