@@ -571,13 +571,16 @@ class Program:
             time.sleep(0.05)
 
     def prompt(self, caption):
-        """The open prompt window with this caption."""
+        """The open prompt window with this caption, once it has the keyboard focus. The
+        window manager hands the focus over after the prompt is mapped, and under Wine
+        through WM_TAKE_FOCUS and Wine's answer: keys typed meanwhile are lost."""
         found = []
 
         def open_():
             found[:] = [w for w in self.others() if self.screen.title(w) == caption]
             return bool(found)
         wait_until(open_, 5, f"the prompt {caption!r}")
+        wait_until(lambda: self.screen.focus() == found[0], 5, f"the prompt {caption!r} focused")
         return found[0]
 
     def prompt_closed(self):

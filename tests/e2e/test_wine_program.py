@@ -311,6 +311,15 @@ def pointer_free():
     return True
 
 
+def keys_reach(program):
+    """Waits until the X focus is on one of the program's windows. After a menu command
+    or a prompt the line takes the keys back, under Wine through its bubble, a moment
+    after the window manager has refocused a window of its own choice: keys typed before
+    go to that window."""
+    wait_until(lambda: SCREEN.focus() in (program.line, program.bubble), 3,
+               "the program to take the keys back")
+
+
 def click_line(program, x, y):
     """A click on a line: the window manager gives it the X focus, as a person sees before
     typing on. The press may have started openbox's move loop, which holds the pointer
@@ -343,6 +352,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             self.assertEqual(other.line_at((0, 400)), (0, 400))
             mine.menu_command(*CENTRE)
             self.assertEqual(mine.line_at((0, HEIGHT // 2)), (0, HEIGHT // 2))
+            keys_reach(mine)
             SCREEN.key("Up", "Control_L")
             self.assertEqual(mine.line_at((0, HEIGHT // 2 - 1)), (0, HEIGHT // 2 - 1))
 
@@ -353,6 +363,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             mine.prompt("Новое имя линии")
             SCREEN.key("Escape")
             mine.prompt_closed()
+            keys_reach(mine)
             SCREEN.key("Down")
             self.assertEqual(mine.line_at((0, HEIGHT // 2 + 9)), (0, HEIGHT // 2 + 9))
             self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
@@ -400,6 +411,7 @@ class KeysAfterEachCommand(unittest.TestCase):
                         self.assertEqual(eventually(lambda: SCREEN.title(mine.line), title),
                                          title)
                         self.assertEqual(mine.line_at((0, top)), (0, top))
+                        keys_reach(mine)
                         top += 10 if arrow == "Down" else -10
                         SCREEN.key(arrow)
                         self.assertEqual(mine.line_at((0, top)), (0, top))
