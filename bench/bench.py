@@ -38,7 +38,6 @@ def parse_args():
     p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
     p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
     p.add_argument("--runs", type=int, default=5)
-    p.add_argument("--display", type=int, default=81)
     p.add_argument("--screen", default="1280x1024")
     p.add_argument("--presses", type=int, default=100)
     p.add_argument("--motions", type=int, default=1000)
@@ -194,7 +193,7 @@ def main():
     if not os.access(args.program, os.X_OK):
         print(f"no program at {args.program}: its figures cannot be taken", file=sys.stderr)
         guideline.path = None
-    with open(args.log, "w") as log, XSession(args.display, width, height) as session:
+    with open(args.log, "w") as log, XSession(width, height) as session:
         watcher = Watcher(session.name)
         try:
             for run in range(args.runs):

@@ -12,11 +12,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class XSession:
-    def __init__(self, number, width, height):
-        self.number = number
+    def __init__(self, width, height):
         self.width = width
         self.height = height
-        self.name = f":{number}"
+        self.name = None  # the display the server chose, once it runs
         self.server = None
         self.wm = None
         self.runtime_dir = None
@@ -31,17 +30,19 @@ class XSession:
     def start(self):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{self.width}x{self.height}x24",
+            ["Xvfb", "-screen", "0", f"{self.width}x{self.height}x24",
              "-nolisten", "tcp", "-noreset", "-displayfd", str(write_end)],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        # Xvfb writes its display number once it accepts connections.
+        # Xvfb takes the first free display number and writes it once it accepts
+        # connections, so the bench runs beside other X servers.
         ready, _, _ = select.select([read_end], [], [], 10)
         answer = os.read(read_end, 64) if ready else b""
         os.close(read_end)
         if not answer.strip():
             self.stop()
-            raise RuntimeError(f"Xvfb did not start on {self.name} (display in use?)")
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{int(answer)}"
         self.runtime_dir = tempfile.TemporaryDirectory(prefix="guideline-bench-")
         self.wm = subprocess.Popen(
             ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],

@@ -50,39 +50,104 @@ class Backend:
     # An open menu grabs the keyboard (Qt's popups do), so a test can tell when the menu
     # is ready for its keys; a slow program (valgrind) may map it well before that.
     menus_grab_keyboard: bool = False
+    # The X input focus shows which window takes the keys. Under Wine it can stay on the
+    # bubble while the keys reach the line, so there it proves nothing.
+    x_focus_shows_key_target: bool = True
 
 
 BACKENDS = {
     "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
                     prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
-                    unmaps_off_screen=True, window_manager_drags=True),
+                    unmaps_off_screen=True, window_manager_drags=True,
+                    x_focus_shows_key_target=False),
 }
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _fluxbox(session):
-    """fluxbox without a wallpaper: its wallpaper helper fails on Xvfb and pops up an error
-    box that takes the focus. Its configuration wants absolute paths, so it is written per
-    session."""
-    folder = session._runtime_dir()
-    overlay = os.path.join(folder, "fluxbox-overlay")
-    init = os.path.join(folder, "fluxbox-init")
-    with open(overlay, "w") as f:
+    """fluxbox without a wallpaper: Debian's default style has one, which fluxbox sets with
+    fbsetbg; on Xvfb that fails and pops up an xmessage box that takes the focus. That
+    happens at the first start in a home without ~/.fluxbox (a fresh machine, CI), a moment
+    after fluxbox is up, so it raced the first suite's line for the focus. The overlay that
+    an rc file names (-rc) did not prevent it; ~/.fluxbox/overlay does, so fluxbox runs with
+    a home of the session's own that holds one."""
+    home = os.path.join(session._runtime_dir(), "fluxbox-home")
+    os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as f:
         f.write("background: none\n")
-    with open(init, "w") as f:
-        f.write(f"session.styleOverlay: {overlay}\n")
-    return ["fluxbox", "-no-slit", "-no-toolbar", "-rc", init]
+    return ["env", f"HOME={home}", "fluxbox", "-no-slit", "-no-toolbar"]
 
 
-# The EWMH window managers a session can run (a command, or a function of the session
-# that gives one); openbox is the usual one.
+@dataclass
+class WindowManager:
+    """One window manager a session can run."""
+    command: object  # its argv, or a function of the Session that gives one
+    env: dict = field(default_factory=dict)
+    # It keeps its settings (xfconf) or its shortcuts (kglobalaccel) behind a session bus.
+    bus: bool = False
+    # A key (name, *modifiers) that it grabs on the root once its own shortcuts work.
+    ready_key: tuple = ()
+    # Its stock shortcuts for what a user does to a window: an action of
+    # test_window_manager_table.SHORTCUT_ACTIONS -> (key, *modifiers).
+    shortcuts: dict = field(default_factory=dict)
+    # It answers _NET_REQUEST_FRAME_EXTENTS (Screen.window_manager_sync): fluxbox lists it
+    # as supported and never answers, kwin does not list it.
+    answers_frame_extents: bool = True
+
+
+ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
+# Where the GNOME-derived managers keep their stock bindings (the schemas' defaults).
+_METACITY_KEYS = {"maximise": ("F10", ALT), "maximise-super": ("Up", SUPER),
+                  "tile-left": ("Left", SUPER), "tile-right": ("Right", SUPER),
+                  "move": ("F7", ALT), "resize": ("F8", ALT), "minimise": ("h", SUPER),
+                  "workspace": ("Right", CTRL, ALT), "switch": ("Tab", ALT)}
+
+# The EWMH window managers a session can run; openbox is the usual one, with no key
+# bindings (which would swallow the line's keys). The others run as they come, with their
+# stock shortcuts: their settings and caches go to the session's own HOME, so no user's
+# configuration is read. mutter and kwin composite with OpenGL, which Xvfb has only in
+# software.
 WINDOW_MANAGERS = {
-    "openbox": ["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
-    "fluxbox": _fluxbox,
-    "icewm": ["icewm", "--config", os.path.join(HERE, "icewm-preferences")],
+    "openbox": WindowManager(["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")]),
+    "fluxbox": WindowManager(_fluxbox, answers_frame_extents=False),
+    "icewm": WindowManager(["icewm", "--config", os.path.join(HERE, "icewm-preferences")]),
+    # openbox with the distribution's rc.xml: no maximise, tile, move or resize keys.
+    "openbox-stock": WindowManager(
+        ["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"], ready_key=("Tab", ALT),
+        shortcuts={"lower": ("Escape", ALT), "workspace": ("Right", CTRL, ALT),
+                   "switch": ("Tab", ALT)}),
+    # xfwm4 reads its settings through xfconfd, which it reaches on the session bus; without
+    # one it exits ("Xfconf could not be initialized").
+    "xfwm4": WindowManager(
+        ["xfwm4", "--replace"], bus=True, ready_key=("Tab", ALT),
+        shortcuts={"maximise": ("F10", ALT), "fullscreen": ("F11", ALT),
+                   "tile-left": ("KP_Left", SUPER), "tile-right": ("KP_Right", SUPER),
+                   "move": ("F7", ALT), "resize": ("F8", ALT), "minimise": ("F9", ALT),
+                   "workspace": ("Right", CTRL, ALT), "switch": ("Tab", ALT)}),
+    # marco aborts without the org.mate.peripherals-mouse schema
+    # (mate-settings-daemon-common).
+    "marco": WindowManager(
+        ["marco", "--replace", "--sm-disable"], ready_key=("Tab", ALT),
+        shortcuts={"maximise": ("F10", ALT), "move": ("F7", ALT), "resize": ("F8", ALT),
+                   "minimise": ("F9", ALT), "workspace": ("Right", CTRL, ALT),
+                   "switch": ("Tab", ALT)}),
+    "metacity": WindowManager(["metacity", "--replace", "--sm-disable"],
+                              ready_key=("Tab", ALT), shortcuts=_METACITY_KEYS),
+    "mutter": WindowManager(["mutter", "--x11", "--replace", "--sm-disable"],
+                            env={"LIBGL_ALWAYS_SOFTWARE": "1"}, ready_key=("Tab", ALT),
+                            shortcuts=_METACITY_KEYS),
+    # kwin's shortcuts live in kglobalaccel, which the bus starts for it. Its stock
+    # bindings switch workspaces with none (Meta+Ctrl+arrows are only defaults not bound).
+    "kwin": WindowManager(
+        ["kwin_x11", "--replace"], env={"LIBGL_ALWAYS_SOFTWARE": "1"}, bus=True,
+        ready_key=("Tab", ALT),
+        shortcuts={"maximise": ("Prior", SUPER), "tile-left": ("Left", SUPER),
+                   "tile-right": ("Right", SUPER), "tile-top": ("Up", SUPER),
+                   "minimise": ("Next", SUPER), "switch": ("Tab", ALT)}),
 }
+PANEL_HEIGHT = 30  # tests/e2e/tint2rc: a panel along the bottom that reserves 30 px
 BACKEND = BACKENDS[os.environ.get("GUIDELINE_E2E_BACKEND", "qt")]
 PROGRAM = os.environ.get("GUIDELINE_E2E_PROGRAM", "")
 
@@ -118,25 +183,45 @@ def changed(probe, old, timeout=3.0):
         time.sleep(0.02)
 
 
+def steady(probe, quiet=0.3, timeout=5.0):
+    """Polls `probe` until it has returned the same value for `quiet` seconds (the program
+    has stopped changing it) and returns that; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    last, since = probe(), time.monotonic()
+    while time.monotonic() - since < quiet:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for a steady value: still changing, {last}")
+        time.sleep(0.02)
+        value = probe()
+        if value != last:
+            last, since = value, time.monotonic()
+    return last
+
+
 def wait_until(condition, timeout=5.0, what="condition"):
+    """Polls `condition` until it is true; fails after `timeout` seconds, naming `what` (a
+    text, or a function that describes the state at that moment)."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.02)
 
 
 class Session:
     """Xvfb + openbox (+ xcompmgr) on one display, for one suite."""
 
-    def __init__(self, width, height, window_manager="openbox"):
+    def __init__(self, width, height, window_manager="openbox", panel=False):
         self.width, self.height = width, height
         self.window_manager = window_manager  # a key of WINDOW_MANAGERS, or None
+        self.panel = panel  # tint2 along the bottom, reserving PANEL_HEIGHT pixels
         self.number = None  # the free display number the server chose, once started
         self.name = None
         self._procs = []
         self._compositor = None
         self._runtime = None
+        self._bus = None  # the session bus's address, when the manager wants one
+        self.manager_proc = None
         self.x = None
 
     def start_for_module(self):
@@ -151,13 +236,55 @@ class Session:
         self.x = self._connect()
         if self.window_manager is None:
             return self
-        command = WINDOW_MANAGERS[self.window_manager]
-        self._spawn(command(self) if callable(command) else command)
+        manager = WINDOW_MANAGERS[self.window_manager]
+        if manager.bus:
+            self._start_bus()
+        command = manager.command
+        self.manager_proc = self._spawn(command(self) if callable(command) else command,
+                                        self.desktop_env(manager.env))
+        screen = Screen(self)
         root = self.x.screen().root
         check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        wait_until(lambda: root.get_full_property(check, Xatom.WINDOW) is not None, 10,
+        wait_until(lambda: root.get_full_property(check, Xatom.WINDOW) is not None, 20,
                    self.window_manager)
+        if manager.ready_key:
+            wait_until(lambda: screen.key_grabbed(*manager.ready_key), 20,
+                       f"{self.window_manager}'s shortcuts")
+        # openbox sets the check before its event loop runs, and ignores a window mapped
+        # in between; its first answer to a request shows that the loop runs.
+        screen.window_manager_sync(20)
+        if self.panel:
+            self._spawn(["tint2", "-c", os.path.join(HERE, "tint2rc")], self.desktop_env())
+            wait_until(lambda: screen.work_area() == (0, 0, self.width,
+                                                      self.height - PANEL_HEIGHT),
+                       20, "the panel's strut in the work area")
         return self
+
+    def desktop_env(self, extra=None):
+        """The environment of the desktop's own programs (manager, panel): a HOME of the
+        session's, so that no user's settings are read, the session bus if there is one,
+        and no accessibility bus (GTK would start one that outlives the session)."""
+        home = os.path.join(self._runtime_dir(), "home")
+        env = dict(self.env(), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_STATE_HOME=os.path.join(home, ".local", "state"),
+                   NO_AT_BRIDGE="1", GTK_A11Y="none", **(extra or {}))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if self._bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self._bus
+        return env
+
+    def _start_bus(self):
+        """A session bus of the session's own, stopped with it by its process id."""
+        proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                env=self.desktop_env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        self._procs.append(proc)
+        self._bus = proc.stdout.readline().decode().strip()
+        proc.stdout.close()
+        if not self._bus:
+            raise RuntimeError("dbus-daemon did not start")
 
     @property
     def server_pid(self):
@@ -193,14 +320,21 @@ class Session:
         self.name = f":{self.number}"
 
     def start_compositor(self):
+        """Starts xcompmgr and waits until it owns the compositing manager selection; what
+        it paints comes a moment later (wait for the pixels)."""
         self._compositor = self._spawn(["xcompmgr"])
-        # xcompmgr redirects the windows and paints the root itself once it runs.
-        time.sleep(0.5)
+        wait_until(self._compositing, 5, "xcompmgr to take _NET_WM_CM_S0")
 
     def stop_compositor(self):
         self._stop(self._compositor)
         self._compositor = None
-        time.sleep(0.3)
+        # The server drops the selection, and the redirection with it, when xcompmgr's
+        # connection closes.
+        wait_until(lambda: not self._compositing(), 5, "xcompmgr to let go of _NET_WM_CM_S0")
+
+    def _compositing(self):
+        selection = self.x.intern_atom(f"_NET_WM_CM_S{self.x.get_default_screen()}")
+        return self.x.get_selection_owner(selection) != X.NONE
 
     def stop(self):
         if self.x is not None:
@@ -209,12 +343,15 @@ class Session:
         for proc in reversed(self._procs):
             self._stop(proc)
         self._procs.clear()
+        self._bus = None
         if self._runtime is not None:
             self._runtime.cleanup()
             self._runtime = None
 
     def env(self):
         env = dict(os.environ, DISPLAY=self.name)
+        if self.name is None:  # a compositor that starts its X server itself, not yet up
+            del env["DISPLAY"]
         # Qt warns on stderr without a private (0700) runtime directory.
         env.setdefault("XDG_RUNTIME_DIR", self._runtime_dir())
         return env
@@ -225,8 +362,8 @@ class Session:
             os.chmod(self._runtime.name, 0o700)
         return self._runtime.name
 
-    def _spawn(self, argv):
-        proc = subprocess.Popen(argv, env=self.env(), stdout=subprocess.DEVNULL,
+    def _spawn(self, argv, env=None):
+        proc = subprocess.Popen(argv, env=env or self.env(), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         self._procs.append(proc)
         return proc
@@ -340,6 +477,17 @@ class Screen:
     def focus(self):
         return self.x.get_input_focus().focus
 
+    def describe_focus(self):
+        """Who holds the focus, for a failure message."""
+        focus = self.focus()
+        if not hasattr(focus, "id"):
+            return {X.PointerRoot: "PointerRoot", X.NONE: "None"}.get(focus, str(focus))
+        try:
+            name = focus.get_wm_name() or self.title(focus)
+            return f"{focus.id:#x} {name!r} pid {self.pid_of(focus)}"
+        except Exception:  # the window went away meanwhile
+            return f"{focus.id:#x} (gone)"
+
     def keyboard_grabbed(self):
         """True while another client holds the keyboard (a grab of ours then fails)."""
         status = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
@@ -348,6 +496,93 @@ class Screen:
         self.x.ungrab_keyboard(X.CurrentTime)
         self.x.sync()
         return False
+
+    def key_grabbed(self, name, *modifiers):
+        """True when another client (a window manager's shortcut) has grabbed this key with
+        exactly these modifiers on the root, with a core grab or an XInput 2 one (mutter):
+        our own grab of it then fails."""
+        from Xlib import error
+        from Xlib.ext import xinput
+        masks = {"Shift_L": X.ShiftMask, "Control_L": X.ControlMask, "Alt_L": X.Mod1Mask,
+                 "Super_L": X.Mod4Mask}
+        mask = 0
+        for m in modifiers:
+            mask |= masks[m]
+        keycode = self._keycode(name)
+        caught = error.CatchError(error.BadAccess)
+        self.root.grab_key(keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync,
+                           onerror=caught)
+        self.x.sync()
+        if caught.get_error() is not None:
+            return True
+        self.root.ungrab_key(keycode, mask)
+        failed = self.root.xinput_grab_keycode(
+            xinput.AllMasterDevices, X.CurrentTime, keycode, xinput.GrabModeAsync,
+            xinput.GrabModeAsync, False, xinput.KeyPressMask, [mask]).modifiers
+        if not failed:
+            self.root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
+        self.x.sync()
+        return bool(failed)
+
+    def work_area(self):
+        """The current desktop's work area (x, y, width, height), or None."""
+        prop = self.root.get_full_property(self.atom("_NET_WORKAREA"), Xatom.CARDINAL)
+        if prop is None or len(prop.value) < 4:
+            return None
+        desktop = self.cardinal(self.root, "_NET_CURRENT_DESKTOP") or 0
+        values = list(prop.value)
+        return tuple(values[4 * desktop:4 * desktop + 4]) if len(values) >= 4 * desktop + 4 \
+            else tuple(values[:4])
+
+    def managed_windows(self, pid):
+        """The windows of process `pid` that the window manager manages (_NET_CLIENT_LIST)."""
+        listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        windows = [self.x.create_resource_object("window", w) for w in
+                   (listed.value if listed else [])]
+        return [w for w in windows if self.pid_of(w) == pid]
+
+    def managed_windows_of_class(self, wm_class):
+        """The managed windows whose WM_CLASS class is `wm_class` (clients without
+        _NET_WM_PID, such as the X toolkit's)."""
+        listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        windows = [self.x.create_resource_object("window", w) for w in
+                   (listed.value if listed else [])]
+        return [w for w in windows if (self.wm_class(w) or (None, None))[1] == wm_class]
+
+    def wm_class(self, window):
+        try:
+            return window.get_wm_class()
+        except Exception:  # the window went away meanwhile
+            return None
+
+    def window_manager_sync(self, timeout=5.0, required=True):
+        """Returns once the window manager has handled every request and key sent before,
+        where it answers a _NET_REQUEST_FRAME_EXTENTS for a new window of ours (in order);
+        False where it does not (kwin), and the caller waits for a quiet state instead, or
+        when it has not answered in time and the answer is not `required`."""
+        manager = WINDOW_MANAGERS.get(self.session.window_manager)
+        supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
+        if manager is None or not manager.answers_frame_extents or supported is None or \
+                self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value:
+            return False
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        deadline = time.monotonic() + timeout
+        while True:  # a manager still starting drops requests: ask again
+            window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            try:
+                self.client_message_to_root(window, "_NET_REQUEST_FRAME_EXTENTS", [])
+                answered = eventually(
+                    lambda: window.get_full_property(extents, Xatom.CARDINAL) is not None,
+                    True, 0.5)
+            finally:
+                window.destroy()
+                self.x.sync()
+            if answered:
+                return True
+            if time.monotonic() > deadline:
+                if not required:
+                    return False
+                raise AssertionError("timed out waiting for the window manager's answer")
 
     def shape_rectangles(self, window):
         return window.shape_get_rectangles(shape.SK.Bounding).rectangles
@@ -447,10 +682,12 @@ class Program:
         # its hint, a window besides the line and the bubble: the bottom-right corner is
         # never under a bubble.
         screen.move_pointer(session.width - 1, session.height - 1)
-        self._stderr = tempfile.TemporaryFile()
+        self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        # A value of None in `env` leaves that variable out.
+        merged = dict(session.env(), **BACKEND.env, **(env or {}))
         self.proc = subprocess.Popen(BACKEND.command(PROGRAM) + self.args,
-                                     env=dict(session.env(), **BACKEND.env, **(env or {})),
-                                     stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                     env={k: v for k, v in merged.items() if v is not None},
+                                     stdout=self._stdout, stderr=self._stderr,
                                      preexec_fn=_die_with_parent)
         self.line = self.bubble = None
 
@@ -471,6 +708,13 @@ class Program:
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and
         both windows settled at their places and painted."""
+        self.wait_windows(lambda: self.screen.focus() == self.line,
+                          "the line, its bubble and the line's focus")
+        self._wait_settled()
+        return self
+
+    def wait_windows(self, also=lambda: True, what="the line and its bubble"):
+        """Waits until the line and the bubble are found (and `also` holds)."""
         def found():
             line = bubble = None
             for w in self.windows(with_off_screen=BACKEND.unmaps_off_screen):
@@ -480,11 +724,28 @@ class Program:
                 elif LINE_THICKNESS in (width, height):
                     line = w
             self.line, self.bubble = line, bubble
-            return line is not None and bubble is not None and \
-                self.screen.focus() == line
-        wait_until(found, 10, "the line, its bubble and the line's focus")
-        self._wait_settled()
+            return line is not None and bubble is not None and also()
+        # On a fresh machine with every core busy, a session's first line was seen still
+        # unmapped after 10 s: the window manager had not answered its map request yet.
+        wait_until(found, 30, lambda: f"{what}: line {self.line}, bubble {self.bubble}, "
+                   f"focus {self.screen.describe_focus()}, "
+                   f"the program's windows {self._describe_windows()}")
         return self
+
+    def _describe_windows(self):
+        """Every top-level window of the program with its place and map state, viewable or
+        not, for a failure message."""
+        pid = BACKEND.window_pid(self.proc)
+        states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable", X.IsViewable: "viewable"}
+        described = []
+        for w in self.screen.client_windows():
+            try:
+                if self.screen.pid_of(w) == pid:
+                    described.append(f"{w.id:#x} {self.screen.rect(w)} "
+                                     f"{states.get(w.get_attributes().map_state)}")
+            except Exception:  # the window went away meanwhile
+                pass
+        return described or "none"
 
     def _wait_settled(self, quiet=0.3, timeout=10.0):
         """The first tick shows the bubble where it was made (the middle of the screen) and
@@ -534,6 +795,15 @@ class Program:
             return None
         return self.screen.pixel(px, py)
 
+    def line_shows(self):
+        """True when the line, wholly on screen, shows its band rows (columns) and its
+        colour on screen: nothing covers it there."""
+        pixels = self._line_pixels()
+        return pixels is not None and self._painted(pixels)
+
+    def bubble_centre_pixel(self):
+        return self._bubble_pixel()
+
     def line_rect(self):
         return self.screen.rect(self.line)
 
@@ -561,30 +831,47 @@ class Program:
             wait_until(self.screen.keyboard_grabbed, timeout, "the menu to take the keys")
 
     def menu_command(self, *keys, timeout=5.0):
-        """Opens the menu and chooses with the keyboard; Right opens the submenu."""
+        """Opens the menu and chooses with the keyboard; Right opens the submenu. Returns
+        once the menu has closed, where its grab shows that: the program has taken every
+        key, and the next click goes to the window under the pointer, not to the menu."""
         self.open_menu(timeout)
         for key in keys:
             before = len(self.others())
             self.screen.key(key)
             if key == "Right":
                 wait_until(lambda: len(self.others()) > before, timeout, "the submenu")
-            time.sleep(0.05)
+            elif not BACKEND.menus_grab_keyboard:
+                # Keys reach a menu that grabs the keyboard in order. Wine's menus grab
+                # nothing and show no sign of having taken a key, so a short pause between
+                # keys stays there (the Wine suite's own focus work is apart).
+                time.sleep(0.05)
+        if BACKEND.menus_grab_keyboard:
+            wait_until(lambda: not self.screen.keyboard_grabbed(), timeout,
+                       "the menu to close")
 
-    def prompt(self, caption):
-        """The open prompt window with this caption, once it has the keyboard focus. The
-        window manager hands the focus over after the prompt is mapped, and under Wine
-        through WM_TAKE_FOCUS and Wine's answer: keys typed meanwhile are lost."""
+    def prompt(self, caption, timeout=5.0):
+        """The open prompt window with this caption, once it holds the keyboard focus, so
+        that what is typed next goes into its field."""
         found = []
 
         def open_():
             found[:] = [w for w in self.others() if self.screen.title(w) == caption]
             return bool(found)
-        wait_until(open_, 5, f"the prompt {caption!r}")
-        wait_until(lambda: self.screen.focus() == found[0], 5, f"the prompt {caption!r} focused")
+        wait_until(open_, timeout, f"the prompt {caption!r}")
+        wait_until(lambda: self.screen.focus() == found[0], timeout,
+                   lambda: f"the prompt {caption!r} to take the focus; it is on "
+                   f"{self.screen.describe_focus()}")
         return found[0]
 
-    def prompt_closed(self):
-        wait_until(lambda: not self.others(), 5, "the prompt to close")
+    def prompt_closed(self, timeout=5.0):
+        """Waits until the prompt has gone and (where the X focus shows it) the line holds
+        the keyboard focus again, so that the next key goes to the line."""
+        wait_until(lambda: not self.others(), timeout, "the prompt to close")
+        if not BACKEND.x_focus_shows_key_target:
+            return
+        wait_until(lambda: self.screen.focus() == self.line, timeout,
+                   lambda: "the line to take the focus back after the prompt; it is on "
+                   f"{self.screen.describe_focus()}")
 
     def wait_exit(self):
         try:
@@ -596,6 +883,10 @@ class Program:
         self._stderr.seek(0)
         return self._stderr.read().decode("utf-8", "replace")
 
+    def stdout_text(self):
+        self._stdout.seek(0)
+        return self._stdout.read().decode("utf-8", "replace")
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -604,5 +895,6 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self._stdout.close()
         self._stderr.close()
 

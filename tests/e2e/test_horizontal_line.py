@@ -7,7 +7,8 @@ import unittest
 
 from Xlib import X
 
-from e2e_fixture import BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, wait_until
+from e2e_fixture import (BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, steady,
+                         wait_until)
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -125,8 +126,9 @@ class StartUp(unittest.TestCase):
             ("-40000", lambda y: y < 0, "Down", HEIGHT),  # -39990 + 3 < 0: to the bottom
         ]
         for argument, off_screen, key, after in cases:
+            # Program waits until both windows have kept their place for a while: a window
+            # manager that pulled the line back on screen would have done so by then.
             with self.subTest(argument=argument), Program(SESSION, SCREEN, "0", argument) as p:
-                time.sleep(0.2)
                 y = p.line_rect()[1]
                 if BACKEND.unmaps_off_screen:
                     # Under Wine the line keeps a sliver on screen, at the edge it lies beyond.
@@ -197,7 +199,6 @@ class Keys(unittest.TestCase):
             for key, top in steps:
                 with self.subTest(key=key, top=top):
                     SCREEN.key(key)
-                    time.sleep(0.15)
                     self.assertEqual(p.bubble_at(beside(top)), beside(top))
                     if on_screen(top):
                         self.assertEqual(p.line_at((0, top)), (0, top))
@@ -205,8 +206,7 @@ class Keys(unittest.TestCase):
     def test_held_arrow_repeats(self):
         with Program(SESSION, SCREEN, "0", "100") as p:
             SCREEN.key("Down", hold=1.2)
-            time.sleep(0.2)
-            top = p.line_rect()[1]
+            top = steady(lambda: p.line_rect()[1])  # the repeats end with the release
             self.assertGreater(top, 120, "no repeat")
             self.assertEqual((top - 100) % 10, 0)
 
@@ -418,9 +418,9 @@ class WindowManagerHints(unittest.TestCase):
             p.prompt_closed()
             window = SCREEN.ordinary_window(magenta)
             try:
-                time.sleep(0.3)
-                self.assertEqual(SCREEN.pixel(500, 600), magenta)
-                rows = [row[0] for row in SCREEN.pixels(500, 200, 1, 3)]
+                self.assertEqual(eventually(lambda: SCREEN.pixel(500, 600), magenta), magenta)
+                rows = eventually(lambda: [row[0] for row in SCREEN.pixels(500, 200, 1, 3)],
+                                  [RED, RED, YELLOW])
                 self.assertEqual(rows, [RED, RED, YELLOW])
                 self.assertNotIn(SCREEN.pixel(35, 203 + 5), (magenta, BACKGROUND))
             finally:

@@ -1,42 +1,69 @@
 """The screen changing size while the line runs: the next use of the screen size (a menu
-move, a typed coordinate's clamp, a wrap-around) takes the new size. Xvfb cannot change
-its size, so this suite runs Xorg with the dummy driver (tests/e2e/xorg-dummy.conf), which
-needs root."""
+move, a typed coordinate's clamp, a wrap-around) takes the new size. Xvfb changes its
+size through RandR: the suite adds the modes to its one output, "screen", on the
+session's own connection and sets them on the output's CRTC, as xrandr --newmode,
+--addmode and --output screen --mode would."""
 
-import os
-import subprocess
 import unittest
+
+from Xlib.ext import randr
 
 import e2e_fixture as fx
 from line_model import LineModel
 from user_actions import User
 
-START_SIZE = (1024, 768)  # the first mode in xorg-dummy.conf
-CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
+# Xvfb's RandR never grows the screen beyond the size it started with.
+LARGEST = (1280, 1024)
+START_SIZE = (1024, 768)
 
 
-class XorgSession(fx.Session):
-    def server_command(self, displayfd):
-        return ["Xorg", "-displayfd", str(displayfd), "-config", CONFIG, "-noreset",
-                "-nolisten", "tcp", "-logfile", os.path.join(self._runtime_dir(), "xorg.log")]
-
+class ResizableSession(fx.Session):
     def resize(self, size):
-        subprocess.run(["xrandr", "--output", "DUMMY0", "--mode", f"{size[0]}x{size[1]}"],
-                       env=self.env(), check=True)
-        root = self.x.screen().root
+        """Sets the screen to `size` and waits until the root window has it."""
+        x = self.x
+        root = x.screen().root
+        resources = randr.get_screen_resources(root)
+        modes = {(m.width, m.height): m.id for m in resources.modes}
+        output, crtc = resources.outputs[0], resources.crtcs[0]
+        if size not in modes:
+            # A mode lives as long as the connection that made it: the session's.
+            modes[size] = randr.create_mode(root, _mode_info(*size), "%dx%d" % size).mode
+            randr.add_output_mode(x, output, modes[size])
+        current = root.get_geometry()
+        larger = (max(size[0], current.width), max(size[1], current.height))
+        if larger != (current.width, current.height):  # room for the new mode first
+            randr.set_screen_size(root, *larger, *_millimetres(larger))
+        resources = randr.get_screen_resources(root)
+        rotation = randr.get_crtc_info(x, crtc, resources.config_timestamp).rotation
+        answer = randr.set_crtc_config(x, crtc, resources.config_timestamp, 0, 0, modes[size],
+                                       rotation, [output])
+        if answer.status != randr.SetConfigSuccess:
+            raise AssertionError(f"Xvfb refused the mode {size}: status {answer.status}")
+        if larger != size:
+            randr.set_screen_size(root, *size, *_millimetres(size))
+        x.sync()
         fx.wait_until(lambda: (root.get_geometry().width, root.get_geometry().height) == size,
                       5, f"the screen to become {size}")
         self.width, self.height = size
 
 
+def _mode_info(width, height):
+    """A mode of `width` x `height` pixels; Xvfb has no monitor, so the timings only need
+    to be consistent (60 Hz)."""
+    return dict(id=0, width=width, height=height, dot_clock=width * height * 60,
+                h_sync_start=width, h_sync_end=width, h_total=width, h_skew=0,
+                v_sync_start=height, v_sync_end=height, v_total=height,
+                name_length=len("%dx%d" % (width, height)), flags=0)
+
+
+def _millimetres(size):
+    return tuple(pixels * 254 // 960 for pixels in size)  # 96 dots per inch
+
+
 def setUpModule():
     global SESSION, SCREEN
-    if os.geteuid() != 0:
-        raise RuntimeError("Xorg with the dummy driver needs root")
-    SESSION = XorgSession(*START_SIZE)
-    unittest.addModuleCleanup(SESSION.stop)
-    SESSION.start()
-    SCREEN = fx.Screen(SESSION)
+    SESSION = ResizableSession(*LARGEST)
+    SCREEN = SESSION.start_for_module()
 
 
 class ScreenSizeChange(unittest.TestCase):

@@ -85,12 +85,12 @@ class StartedByStart(Program):
     def __init__(self, session, screen, show, *args):
         self.session, self.screen, self.args = session, screen, list(args)
         BACKEND.prepare(session.env(), PROGRAM)
-        self._stderr = tempfile.TemporaryFile()
+        self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         # `start` takes the program by its Windows path; / is the root of drive Z:.
         windows_path = "Z:" + os.path.abspath(PROGRAM).replace("/", "\\")
         self.proc = subprocess.Popen(["wine", "start", show, "/wait", windows_path, *args],
                                      env=dict(session.env(), **BACKEND.env),
-                                     stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                     stdout=self._stdout, stderr=self._stderr,
                                      preexec_fn=_die_with_parent)
         self.line = self.bubble = None
 

@@ -110,8 +110,7 @@ class User:
                        "the line to take the focus back")
 
     def _answer(self, caption, answer, typed):
-        prompt = self.program.prompt(caption)
-        wait_until(lambda: self.screen.focus() == prompt, self.timeout, "the prompt's focus")
+        self.program.prompt(caption, self.timeout)  # open and holding the focus
         self.screen.key("BackSpace")  # the field opens empty or with its value selected
         if answer is None:
             self.screen.type_text("abc")

@@ -22,11 +22,6 @@ import shutil
 import subprocess
 import tempfile
 
-from Xlib import Xatom, display as xdisplay
-
-# The root window's property that names the wineserver serving that X server.
-SERVER_MARK = "_GUIDELINE_WINESERVER"
-
 # The bubble's background in the test prefix (the system's tooltip colour there).
 TOOLTIP_COLOUR = (255, 255, 225)
 
@@ -40,31 +35,8 @@ class WinePrefix:
         # Named now, for the environment; made at the first start.
         self.path = os.path.join(tempfile.gettempdir(), f"guideline-wine-{os.getpid()}")
         self.server = None
-        self.display = None  # that the running wineserver's desktop belongs to
+        self.display = None  # the X server that the running wineserver's desktop belongs to
         self.made = False
-
-    def _serves(self, display_name):
-        """True when the running wineserver's desktop belongs to the X server now on
-        `display_name`. A display number comes free when its suite ends, and the next
-        suite's X server may get it, with another screen size: so the server is known by
-        a mark on its root window, not by its display's name."""
-        if self.server is None or self.server.poll() is not None or \
-                self.display != display_name:
-            return False
-        x = xdisplay.Display(display_name)
-        try:
-            prop = x.screen().root.get_full_property(x.intern_atom(SERVER_MARK),
-                                                      Xatom.CARDINAL)
-            return prop is not None and prop.value[0] == self.server.pid
-        finally:
-            x.close()
-
-    def _mark(self, display_name):
-        x = xdisplay.Display(display_name)
-        x.screen().root.change_property(x.intern_atom(SERVER_MARK), Xatom.CARDINAL, 32,
-                                        [self.server.pid])
-        x.sync()
-        x.close()
 
     def env(self):
         return dict(WINE_ENV, WINEPREFIX=self.path)
@@ -75,15 +47,14 @@ class WinePrefix:
         if not os.path.isfile(program):
             raise FileNotFoundError(f"no Windows program at {program}: build it with "
                                     "`cmake --preset win32 && cmake --build --preset win32`")
-        if self._serves(session_env["DISPLAY"]):
+        if self.display == _x_server(session_env["DISPLAY"]):
             return
         env = dict(session_env, **self.env())
         self.stop_server()
         if not self.made:
             self.make(env)
         self.start_server(env)
-        self.display = session_env["DISPLAY"]
-        self._mark(self.display)
+        self.display = _x_server(session_env["DISPLAY"])
 
     def make(self, env):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -126,6 +97,17 @@ class WinePrefix:
     def remove(self):
         self.stop_server()
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _x_server(name):
+    """Tells one X server from another on the same display number: a suite's server takes
+    the lowest free number, so the next suite's often has the number of the last one (and
+    another size, which a desktop of the old wineserver would keep)."""
+    try:
+        socket = os.stat(f"/tmp/.X11-unix/X{name.split(':')[-1].split('.')[0]}")
+    except OSError:
+        return name
+    return name, socket.st_ino, socket.st_mtime_ns
 
 
 PREFIX = WinePrefix()

@@ -1,0 +1,329 @@
+"""The context menu and the prompt in guideline-dialogs (through its client, driven by
+tests/e2e's dialog_driver standing in for the line) beside today's Qt program's menu in its
+own process, on a private Xvfb with openbox.
+
+Per use: right click -> the menu's window mapped; Escape -> the answer back in the caller
+(the Qt program: the menu unmapped); a left click -> the prompt mapped; Return -> the answer
+back. The first use and the later ones (the helper parked in between) are reported apart,
+and the parked helper's memory. --fonts dejavu restricts fontconfig to DejaVu.
+
+/usr/bin/python3 bench/dialogs_bench.py [--uses 6] [--runs 3] [--fonts all|dejavu]
+"""
+
+import argparse
+import os
+import select
+import statistics
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, XK, display
+from Xlib.ext import xtest
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+HOLD = 0.08  # seconds between press and release; --hold
+
+DEJAVU_ONLY = """<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>
+<cachedir>/var/cache/fontconfig</cachedir></fontconfig>
+"""
+
+
+class Session:
+    def __init__(self, env):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.env = dict(env, DISPLAY=self.name)
+        self.x = display.Display(self.name)
+        self.root = self.x.screen().root
+        self.wm = subprocess.Popen(["openbox", "--config-file",
+                                    os.path.join(HERE, "openbox-rc.xml")], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        while self.root.get_full_property(check, X.AnyPropertyType) is None:
+            time.sleep(0.02)
+        # openbox loses a map request that comes while it starts: map a probe, again if need
+        # be, until it shows.
+        probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        for _ in range(30):
+            probe.map()
+            self.x.sync()
+            shown = time.monotonic() + 1
+            while probe.get_attributes().map_state != X.IsViewable and time.monotonic() < shown:
+                time.sleep(0.01)
+            if probe.get_attributes().map_state == X.IsViewable:
+                break
+            probe.unmap()
+        probe.destroy()
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+
+    def drain(self):
+        while self.x.pending_events():
+            self.x.next_event()
+
+    def wait_map(self, timeout=10.0, override_redirect=None):
+        """The time of the next MapNotify on the root (of a top-level or frame)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.MapNotify and (override_redirect is None or
+                                              e.override == override_redirect):
+                    return time.perf_counter(), e.window
+            select.select([self.x.fileno()], [], [], 0.05)
+        raise RuntimeError("no window mapped")
+
+    def wait_unmap(self, window, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.UnmapNotify and e.window == window:
+                    return time.perf_counter()
+            select.select([self.x.fileno()], [], [], 0.05)
+        raise RuntimeError("no window unmapped")
+
+    def key(self, name):
+        code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.x, X.KeyPress, code)
+        xtest.fake_input(self.x, X.KeyRelease, code)
+        self.x.sync()
+
+    def click(self, x, y, button):
+        """A click held HOLD seconds, as a hand clicks; returns the time of the release, on
+        which both programs open their menu."""
+        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.x, X.ButtonPress, button)
+        self.x.sync()
+        time.sleep(HOLD)
+        xtest.fake_input(self.x, X.ButtonRelease, button)
+        self.x.sync()
+        return time.perf_counter()
+
+    def open_menu(self, focused, timeout=10.0):
+        """After a right click: (time the menu was mapped, its window), once the menu also
+        holds the keyboard (the focused window's FocusOut in grab mode): from then on it
+        takes the keys. Polling the grab from here instead could make the menu's own grab
+        fail."""
+        deadline = time.monotonic() + timeout
+        mapped = grabbed = None
+        while time.monotonic() < deadline and (mapped is None or not grabbed):
+            while self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.MapNotify and e.override and mapped is None:
+                    mapped = (time.perf_counter(), e.window)
+                elif e.type == X.FocusOut and e.window == focused and e.mode == X.NotifyGrab:
+                    grabbed = True
+            select.select([self.x.fileno()], [], [], 0.05)
+        if mapped is None or not grabbed:
+            raise RuntimeError("no menu holding the keyboard")
+        return mapped
+
+    def rect(self, window):
+        g = window.get_geometry()
+        o = self.root.translate_coords(window, 0, 0)
+        return o.x, o.y, g.width, g.height
+
+    def close(self):
+        self.x.close()
+        for p in (self.wm, self.server):
+            p.terminate()
+            p.wait()
+
+
+def read_answer(proc, timeout=10.0):
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    if not ready:
+        raise RuntimeError("no answer")
+    line = proc.stdout.readline()
+    proc.stdout.readline()  # "watched <n>"
+    return time.perf_counter(), line.decode().strip()
+
+
+def window_of_pid(session, pid):
+    atom = session.x.intern_atom("_NET_WM_PID")
+
+    def walk(w, depth):
+        for c in w.query_tree().children:
+            p = c.get_full_property(atom, X.AnyPropertyType)
+            if p and p.value[0] == pid:
+                return c
+            if depth:
+                found = walk(c, depth - 1)
+                if found:
+                    return found
+        return None
+    return walk(session.root, 2)
+
+
+def bench_helper(session, driver, uses, figures):
+    """Menu then prompt from one driver each, `uses` times; the helper is fresh at the first."""
+    proc = subprocess.Popen([driver, "menu", str(uses + 1)], env=session.env,
+                            stdout=subprocess.PIPE, bufsize=0)
+    proc.stdout.readline()  # ready
+    win = window_of_pid(session, proc.pid)
+    x, y, w, h = session.rect(win)
+    focused = win
+    win.change_attributes(event_mask=X.FocusChangeMask)
+    session.drain()
+    for use in range(uses):
+        t0 = session.click(x + w // 2, y + h // 2, 3)
+        mapped, menu = session.open_menu(focused)
+        session.key("Escape")
+        t1 = time.perf_counter()
+        answered, _ = read_answer(proc)
+        kind = "first" if use == 0 else "later"
+        figures.setdefault(("helper menu map", kind), []).append(mapped - t0)
+        figures.setdefault(("helper menu answer", kind), []).append(answered - t1)
+        time.sleep(0.2)  # the pointer grab lets go; no figure is taken across it
+        session.drain()
+    helper = [int(p) for p in open(f"/proc/{proc.pid}/task/{proc.pid}/children").read().split()]
+    if helper:
+        mem = procstat_memory(helper[0])
+        figures.setdefault(("helper parked rss", "MiB"), []).append(mem[0])
+        figures.setdefault(("helper parked private", "MiB"), []).append(mem[1])
+    proc.kill()
+    proc.wait()
+
+    proc = subprocess.Popen([driver, "prompt", "Новое имя линии", "Имя:", "Линия", "255",
+                             str(uses)], env=session.env, stdout=subprocess.PIPE, bufsize=0)
+    proc.stdout.readline()
+    win = window_of_pid(session, proc.pid)
+    x, y, w, h = session.rect(win)
+    session.drain()
+    for use in range(uses):
+        t0 = session.click(x + w // 2, y + h // 2, 1)
+        mapped, _ = session.wait_map(override_redirect=False)
+        focus_wait(session, proc.pid)
+        session.key("Return")
+        t1 = time.perf_counter()
+        answered, _ = read_answer(proc)
+        kind = "first" if use == 0 else "later"
+        figures.setdefault(("helper prompt map", kind), []).append(mapped - t0)
+        figures.setdefault(("helper prompt answer", kind), []).append(answered - t1)
+        time.sleep(0.2)
+        session.drain()
+    proc.kill()
+    proc.wait()
+
+
+def focus_wait(session, driver_pid):
+    """Until the keyboard focus is in a window of the driver's helper (the prompt)."""
+    atom = session.x.intern_atom("_NET_WM_PID")
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        helpers = open(f"/proc/{driver_pid}/task/{driver_pid}/children").read().split()
+        focus = session.x.get_input_focus().focus
+        try:
+            prop = focus.get_full_property(atom, X.AnyPropertyType)
+        except Exception:
+            prop = None
+        if prop and str(prop.value[0]) in helpers:
+            return
+        time.sleep(0.002)
+    raise RuntimeError("the prompt never took the focus")
+
+
+def procstat_memory(pid):
+    rss = private = 0
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            kib = int(rest.split()[0]) if rest.split() else 0
+            if key == "Rss":
+                rss = kib
+            elif key in ("Private_Clean", "Private_Dirty"):
+                private += kib
+    return rss / 1024, private / 1024
+
+
+def bench_qt(session, program, uses, figures):
+    """Today's program: its menu in its own process, opened on the bubble."""
+    proc = subprocess.Popen([program, "0", "200", "Bench"], env=session.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    bubble = None
+    while bubble is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+        for w in session.root.query_tree().children:
+            try:
+                if session.rect(w)[2:] == (70, 60) and \
+                        w.get_attributes().map_state == X.IsViewable:
+                    bubble = w
+            except Exception:
+                pass
+    if bubble is None:
+        raise RuntimeError("the Qt program showed no bubble")
+    time.sleep(0.5)
+    focused = session.x.get_input_focus().focus  # the line
+    focused.change_attributes(event_mask=X.FocusChangeMask)
+    session.drain()
+    for use in range(uses):
+        x, y, w, h = session.rect(bubble)
+        t0 = session.click(x + w // 2, y + h // 2, 3)
+        mapped, menu = session.open_menu(focused)
+        session.key("Escape")
+        t1 = time.perf_counter()
+        gone = session.wait_unmap(menu)
+        kind = "first" if use == 0 else "later"
+        figures.setdefault(("qt menu map", kind), []).append(mapped - t0)
+        figures.setdefault(("qt menu close", kind), []).append(gone - t1)
+        time.sleep(0.2)
+        session.drain()
+    proc.terminate()
+    proc.wait()
+
+
+def main():
+    global HOLD
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--driver", default=os.path.join(ROOT, "build/linux/dialog_driver"))
+    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
+    p.add_argument("--uses", type=int, default=6)
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--fonts", choices=("all", "dejavu"), default="all")
+    p.add_argument("--hold", type=float, default=0.08, help="seconds a click is held")
+    args = p.parse_args()
+    HOLD = args.hold
+    env = dict(os.environ)
+    folder = tempfile.TemporaryDirectory(prefix="dialogs-bench-")
+    os.chmod(folder.name, 0o700)
+    env["XDG_RUNTIME_DIR"] = folder.name
+    if args.fonts == "dejavu":
+        config = os.path.join(folder.name, "fonts.conf")
+        with open(config, "w") as f:
+            f.write(DEJAVU_ONLY)
+        env["FONTCONFIG_FILE"] = config
+    faces = subprocess.run(["fc-list"], env=env, capture_output=True, text=True).stdout
+    figures = {}
+    for run in range(args.runs):
+        session = Session(env)
+        try:
+            if run % 2:
+                bench_qt(session, args.program, args.uses, figures)
+                bench_helper(session, args.driver, args.uses, figures)
+            else:
+                bench_helper(session, args.driver, args.uses, figures)
+                bench_qt(session, args.program, args.uses, figures)
+        finally:
+            session.close()
+    print(f"fonts: {args.fonts} ({len(faces.splitlines())} faces); {args.runs} runs of "
+          f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB")
+    for (what, kind), values in sorted(figures.items()):
+        scale = 1 if kind == "MiB" else 1000
+        v = [x * scale for x in values]
+        print(f"| {what} | {kind} | {statistics.median(v):.1f} ({min(v):.1f}-{max(v):.1f}) |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,152 @@
+// guideline-dialogs: the line's context menu and prompts as real Qt widgets, in a process of
+// their own so that Qt never loads into the line's. It answers the requests of
+// dialog_protocol.h on stdin/stdout one after another and stays parked in between, blocked
+// in a read, until its input ends or its parent dies.
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/dialogs/dialog_protocol.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace {
+
+bool FillFrom(int fd, std::string& buffer) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The words of a request's first line after its name, as numbers; nothing if one is not.
+std::optional<std::vector<long long>> Numbers(std::istringstream& words, int count) {
+  std::vector<long long> numbers(count);
+  for (long long& n : numbers)
+    if (!(words >> n)) return std::nullopt;
+  return numbers;
+}
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <typename R>
+std::optional<std::string> Answer(R& in, const std::string& request) {
+  std::istringstream words(request);
+  std::string kind;
+  words >> kind;
+  if (kind == "menu") {
+    const auto n = Numbers(words, 5);  // transientFor userTime x y count
+    if (!n || (*n)[4] < 0 || (*n)[4] > 10000) return std::nullopt;
+    std::vector<dialogs::Entry> entries;
+    for (long long i = 0; i < (*n)[4]; ++i) {
+      const std::optional<std::string> head = in.Line();  // "<depth> <byte count>"
+      std::istringstream depthAndSize(head.value_or(""));
+      int depth = 0;
+      std::size_t size = 0;
+      if (!head || !(depthAndSize >> depth >> size)) return std::nullopt;
+      const std::optional<std::string> caption = in.Bytes(size);
+      if (!caption) return std::nullopt;
+      entries.push_back({Utf8(*caption), depth});
+    }
+    const int chosen =
+        dialogs::ShowMenu(entries, static_cast<int>((*n)[2]), static_cast<int>((*n)[3]));
+    return chosen < 0 ? std::string("none\n") : "chosen " + std::to_string(chosen) + "\n";
+  }
+  if (kind == "prompt") {
+    const auto n = Numbers(words, 3);  // transientFor userTime maxLength
+    std::optional<std::string> caption, prompt, value;
+    if (!n || !(caption = in.String()) || !(prompt = in.String()) || !(value = in.String()))
+      return std::nullopt;
+    const dialogs::Owner owner{static_cast<unsigned long>((*n)[0]),
+                               static_cast<unsigned long>((*n)[1])};
+    const int maxLength = static_cast<int>(std::clamp<long long>((*n)[2], 0, 1 << 30));
+    const std::optional<QString> text =
+        dialogs::ShowPrompt(Utf8(*caption), Utf8(*prompt), Utf8(*value), maxLength, owner);
+    if (!text) return std::string("cancelled\n");
+    std::string answer = "text\n";
+    dialogs::AppendString(answer, text->toStdString());
+    return answer;
+  }
+  return std::nullopt;
+}
+
+// Qt's xcb platform, no scaling (coordinates are the line's device pixels), and silence: the
+// line reports what goes wrong, so nothing of ours or of a library reaches its terminal.
+void PrepareProcess() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qputenv("QT_SCALE_FACTOR", "1");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  qunsetenv("QT_USE_PHYSICAL_DPI");
+  // Qt looks for its runtime directory at start-up and, with XDG_RUNTIME_DIR unset, makes
+  // $TMPDIR/runtime-$USER; under a TMPDIR where nothing can be made it finds none and
+  // makes nothing. Without a session bus libdbus would start one (dbus-launch, files in
+  // $HOME) for the accessibility bridge: "disabled:" makes that connection fail at once.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("TMPDIR", "/dev/null");
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+int main() {
+  // Gone with the line, even if it is killed; if it is gone already, so are we.
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) return 0;
+
+  // Answers go to a descriptor of their own: whatever writes to stdout meanwhile cannot
+  // corrupt them.
+  const int answers = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (answers < 0) return 2;
+  PrepareProcess();
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+
+  static int qtArgc = 1;
+  static char qtName[] = "guideline";
+  static char* qtArgv[] = {qtName, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  app.setQuitOnLastWindowClosed(false);
+
+  dialogs::Reader in([](std::string& buffer) { return FillFrom(STDIN_FILENO, buffer); });
+  for (;;) {
+    const std::optional<std::string> request = in.Line();  // parked here between dialogs
+    if (!request) return 0;
+    app.processEvents();  // what X said while we were parked (screens, settings)
+    // The line closing its end while a dialog is open ends us too.
+    QSocketNotifier hangUp(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&hangUp, &QSocketNotifier::activated, [] { _exit(0); });
+    const std::optional<std::string> answer = Answer(in, *request);
+    if (!answer) return 3;  // not our protocol
+    if (!WriteAll(answers, *answer)) return 0;
+  }
+}

@@ -1,0 +1,302 @@
+"""One table of hostile things that happen to a running line, for every Linux backend:
+
+- the X connection lost in every state (idle, dragging, menu open, either prompt open), by
+  the server going away or by `xkill -id` on the line: status 1, one line on stderr, no
+  signal and no core, and no process of ours left;
+- a window of ours destroyed by another client: the program ends cleanly, leaving no
+  window of its own on screen;
+- another client lowering the line or setting _NET_WM_STATE_BELOW on it: it comes back
+  above an ordinary window;
+- bidirectional controls in the name: the readout's coordinate line keeps its pixels;
+- names that are huge, invalid UTF-8, control characters, right-to-left, emoji, markup:
+  shown literally, and the line keeps working;
+- a normal run that uses the menu and both prompts writes no file and prints nothing,
+  also without XDG_RUNTIME_DIR.
+"""
+
+import collections
+import os
+import resource
+import signal
+import subprocess
+import tempfile
+import unittest
+
+from Xlib import X, error
+
+import e2e_fixture as fx
+from test_faults import remove_leftovers_of
+from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
+
+WIDTH, HEIGHT = 1024, 768
+INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these bytes
+
+
+def setUpModule():
+    global SESSION, SCREEN
+    SESSION = fx.Session(WIDTH, HEIGHT)
+    SCREEN = SESSION.start_for_module()
+
+
+def children_of(pid):
+    """The process ids of `pid`'s children (a helper process showing a menu or prompt)."""
+    found = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                found += [int(c) for c in f.read().split()]
+    except FileNotFoundError:
+        pass
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class LosingTheXConnection(unittest.TestCase):
+    """Status 1 and one line on stderr, never a signal, whatever the program was doing."""
+
+    def setUp(self):
+        # A crash would leave a core in the program's working directory.
+        self.workdir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.workdir.cleanup)
+        limit = resource.getrlimit(resource.RLIMIT_CORE)
+        resource.setrlimit(resource.RLIMIT_CORE, (limit[1], limit[1]))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, limit)
+
+    def start(self, session, screen):
+        cwd = os.getcwd()
+        os.chdir(self.workdir.name)
+        try:
+            program = fx.Program(session, screen, "0", "200", "Lost")
+        finally:
+            os.chdir(cwd)
+        self.addCleanup(program.stop)
+        return program.wait_ready()
+
+    @staticmethod
+    def enter(state, program):
+        """Brings the program into `state`; returns what must be undone after the loss."""
+        screen = program.screen
+        if state == "dragging":
+            screen.move_pointer(400, 201)
+            screen.button(1, True)
+            for dy in (5, 10, 15):
+                screen.move_pointer(400, 201 + dy)
+            fx.eventually(lambda: program.line_rect()[1], 215)
+            return lambda: screen.button(1, False)
+        if state == "menu":
+            program.open_menu()
+        elif state in ("rename prompt", "move prompt"):
+            program.menu_command(*MENU_PATHS["rename" if state == "rename prompt" else "typed"])
+            program.prompt(RENAME_CAPTION if state == "rename prompt" else MOVE_CAPTION)
+        return lambda: None
+
+    def assert_ended_cleanly(self, program, helpers):
+        status = program.wait_exit()
+        self.assertEqual(status, 1, "status 1, not a signal")
+        lines = program.stderr_text().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertEqual(os.listdir(self.workdir.name), [], "no core file")
+        for pid in helpers:
+            fx.wait_until(lambda: not alive(pid), 5, f"the helper process {pid} to end")
+
+    def test_the_program_ends_with_status_1_and_one_line_whatever_it_was_doing(self):
+        for state in ("idle", "dragging", "menu", "rename prompt", "move prompt"):
+            for how in ("server killed", "xkill on the line"):
+                with self.subTest(state=state, how=how):
+                    if how == "server killed":
+                        session = fx.Session(WIDTH, HEIGHT).start()
+                        self.addCleanup(session.stop)
+                        screen = fx.Screen(session)
+                    else:
+                        session, screen = SESSION, SCREEN
+                    program = self.start(session, screen)
+                    undo = self.enter(state, program)
+                    helpers = children_of(program.proc.pid)
+                    if how == "server killed":
+                        session.x.close()  # our own connection would die with it
+                        session.x = None
+                        server = session.server_pid
+                        os.kill(server, signal.SIGTERM)
+                        self.assert_ended_cleanly(program, helpers)
+                        remove_leftovers_of(session.number, server)
+                    else:
+                        subprocess.run(["xkill", "-id", str(program.line.id)],
+                                       env=session.env(), check=True, timeout=10,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        self.assert_ended_cleanly(program, helpers)
+                        undo()
+                        session.x.sync()
+                    program.stop()
+
+
+class OtherClients(unittest.TestCase):
+    def start(self, *args, **kwargs):
+        program = fx.Program(SESSION, SCREEN, *args, **kwargs)
+        self.addCleanup(program.stop)
+        return program.wait_ready()
+
+    def managed(self, program):
+        return SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc))
+
+    def test_a_window_of_ours_destroyed_by_another_client_ends_the_program_cleanly(self):
+        for which in ("line", "bubble", "managed"):
+            with self.subTest(window=which):
+                program = self.start("0", "300", "Destroyed")
+                window = {"line": program.line, "bubble": program.bubble,
+                          "managed": (self.managed(program) or [program.line])[0]}[which]
+                caught = error.CatchError()
+                SCREEN.x.create_resource_object("window", window.id).destroy(onerror=caught)
+                SCREEN.x.sync()
+                status = program.wait_exit()
+                self.assertIn(status, (0, 1), "ended, and not by a signal")
+                self.assertLessEqual(len(program.stderr_text().splitlines()), 1)
+                self.assertEqual(program.windows(with_off_screen=True), [],
+                                 "no window of ours left")
+                program.stop()
+
+    def test_lowered_or_set_below_by_another_client_the_line_comes_back_on_top(self):
+        magenta = (255, 0, 255)
+        cover = SCREEN.ordinary_window(magenta)
+        self.addCleanup(lambda: (cover.destroy(), SCREEN.x.sync()))
+
+        def lower(window):
+            window.configure(stack_mode=X.Below, onerror=error.CatchError())
+
+        def wmctrl_below(program):
+            managed = self.managed(program) or [program.line]
+            subprocess.run(["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"],
+                           env=SESSION.env(), check=True, timeout=10)
+        actions = {
+            "XLowerWindow on the line": lambda p: lower(p.line),
+            "XLowerWindow on the bubble": lambda p: lower(p.bubble),
+            "wmctrl -b add,below": wmctrl_below,
+            "the ordinary window raised": lambda p: cover.configure(stack_mode=X.Above),
+        }
+        for name, action in actions.items():
+            with self.subTest(action=name):
+                program = self.start("0", "300", "Above")
+                self.assertEqual(SCREEN.pixel(700, 600), magenta, "the cover is there")
+                self.assertTrue(fx.eventually(program.line_shows, True), "above at first")
+                action(program)
+                SCREEN.x.sync()
+                SCREEN.window_manager_sync()
+                self.assertTrue(fx.eventually(program.line_shows, True), "the line shows")
+                self.assertNotEqual(fx.changed(program.bubble_centre_pixel, [magenta]),
+                                    magenta, "the bubble shows")
+                program.stop()
+
+
+def bubble_halves(program):
+    """The bubble's pixels inside its shape, as its upper and its lower half (the name
+    line and the coordinate line of a two-line readout: the text is centred both ways);
+    pixels outside the shape read as None."""
+    x, y, w, h = program.bubble_rect()
+    image = SCREEN.pixels(x, y, w, h)
+    inside = set()
+    for r in SCREEN.shape_rectangles(program.bubble):
+        inside |= {(r.x + i, r.y + j) for i in range(r.width) for j in range(r.height)}
+    masked = [[p if (c, row) in inside else None for c, p in enumerate(line)]
+              for row, line in enumerate(image)]
+    return masked[:h // 2], masked[h // 2:]
+
+
+def ink_columns(half):
+    """The columns that carry text: a pixel other than the bubble's own colour (the
+    commonest one inside the shape)."""
+    colour = collections.Counter(p for row in half for p in row if p is not None)
+    colour = colour.most_common(1)[0][0]
+    return [c for c in range(len(half[0]))
+            if any(row[c] not in (None, colour) for row in half)]
+
+
+class Names(unittest.TestCase):
+    def shown(self, name, position="460"):
+        """The bubble's two halves and the taskbar text of a vertical line with this name;
+        the line must still step on a key."""
+        with fx.Program(SESSION, SCREEN, "1", position, name) as program:
+            halves = bubble_halves(program)
+            title = SCREEN.title((SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc))
+                                  or [program.line])[0])
+            SCREEN.key("Right")
+            self.assertEqual(program.line_at((int(position) + 10, 0)),
+                             (int(position) + 10, 0))
+            self.assertIsNone(program.proc.poll(), "still running")
+        return halves, title
+
+    def test_bidirectional_controls_in_the_name_leave_the_coordinate_line_alone(self):
+        (_, plain), _ = self.shown("abc")
+        self.assertTrue(ink_columns(plain), "a coordinate line is drawn")
+        for name in ("\u202eabc", "abc\u202e", "\u202babc", "\u2067abc"):
+            with self.subTest(name=ascii(name)):
+                (_, lower), _ = self.shown(name)
+                self.assertTrue(lower == plain, "the coordinate line's pixels differ: ink in "
+                                f"columns {ink_columns(lower)}, plainly {ink_columns(plain)}")
+
+    def test_strange_names_are_shown_literally_and_the_line_keeps_working(self):
+        names = {
+            "100 000 characters": "N" * 100_000,
+            "invalid UTF-8": INVALID_UTF8,
+            "control characters": "a\x01b\tc\x1bd\x7f",
+            "right to left": "שלום עולם مرحبا",
+            "emoji": "\U0001F600 line \U0001F9ED",
+            "markup": "<b>x</b>",
+            "plain": "x",
+        }
+        widths = {}
+        for what, name in names.items():
+            with self.subTest(name=what):
+                (upper, lower), title = self.shown(name)
+                if what != "invalid UTF-8":
+                    self.assertEqual(title, name, "the taskbar text")
+                widths[what] = len(ink_columns(upper))
+                self.assertTrue(widths[what], "the name is drawn")
+                self.assertTrue(ink_columns(lower), "the coordinate is drawn")
+        # Markup is drawn as its characters: far wider than the "x" it would make bold.
+        self.assertGreater(widths["markup"], 3 * widths["plain"], "markup drawn literally")
+
+
+class QuietRun(unittest.TestCase):
+    def test_menu_and_both_prompts_leave_no_file_and_no_output(self):
+        root = tempfile.TemporaryDirectory()
+        self.addCleanup(root.cleanup)
+        home, tmp, work = (os.path.join(root.name, d) for d in ("home", "tmp", "work"))
+        for folder in (home, tmp, work):
+            os.mkdir(folder)
+        cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            program = fx.Program(SESSION, SCREEN, "0", "200", "Quiet",
+                                 env={"XDG_RUNTIME_DIR": None, "HOME": home, "TMPDIR": tmp})
+        finally:
+            os.chdir(cwd)
+        self.addCleanup(program.stop)
+        program.wait_ready()
+        program.menu_command(*MENU_PATHS["nothing"])
+        fx.wait_until(lambda: not program.others(), 5, "the menu to close")
+        for command, caption, answer in (("rename", RENAME_CAPTION, "Q"),
+                                         ("typed", MOVE_CAPTION, "100")):
+            program.menu_command(*MENU_PATHS[command])
+            prompt = program.prompt(caption)
+            fx.wait_until(lambda: SCREEN.focus() == prompt, 5, "the prompt's focus")
+            SCREEN.type_text(answer)
+            SCREEN.key("Return")
+            program.prompt_closed()
+        self.assertEqual(program.line_at((0, 100)), (0, 100))
+        program.menu_command(*MENU_PATHS["close"])
+        status = program.wait_exit()
+        written = [os.path.relpath(os.path.join(d, f), root.name)
+                   for d, dirs, files in os.walk(root.name) for f in files + dirs]
+        self.assertEqual({"status": status, "stdout": program.stdout_text(),
+                          "stderr": program.stderr_text(), "written": written},
+                         {"status": 0, "stdout": "", "stderr": "",
+                          "written": ["home", "tmp", "work"]})
+
+if __name__ == "__main__":
+    unittest.main()
