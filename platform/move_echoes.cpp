@@ -6,7 +6,11 @@ namespace platform {
 
 void MoveEchoes::Requested(const Rect& rect, std::uint64_t nowMs) {
   pending_.push_back(rect);
-  if (lateAnswerMs_ > 0) recent_.push_back({rect, nowMs});
+  if (lateAnswerMs_ == 0) return;
+  // The window manager may still tell of the place the window had before this request,
+  // having sent that notice before it took the request.
+  if (known_) recent_.push_back({*known_, nowMs});
+  recent_.push_back({rect, nowMs});
 }
 
 MoveEchoes::Report MoveEchoes::Reported(const Rect& rect, std::uint64_t nowMs) {

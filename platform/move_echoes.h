@@ -25,7 +25,8 @@ class MoveEchoes {
     Unchanged,    // where the window system last had it (a restack, a repeated notice)
     Echo,         // the answer to one of our requests
     Correction,   // the window manager put it elsewhere than we asked: keep our record
-    LateEcho,     // a place we asked for a moment ago, reported again after a later one
+    LateEcho,     // a place we asked for, or the window had, before a request of a moment
+                  //   ago, reported again after it
     ForeignMove,  // the window system moved it on its own: the form follows
   };
 
@@ -45,7 +46,7 @@ class MoveEchoes {
   };
   std::uint64_t lateAnswerMs_;
   std::deque<Rect> pending_;     // requests not answered yet, oldest first
-  std::vector<Request> recent_;  // requests younger than lateAnswerMs_
+  std::vector<Request> recent_;  // places asked for, or left, younger than lateAnswerMs_
   std::optional<Rect> known_;    // where the window system last said the window is
 };
 

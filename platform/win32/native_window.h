@@ -8,9 +8,6 @@
 
 namespace platform::win32 {
 
-// How long the window manager may take to answer one of our own moves.
-inline constexpr unsigned long long MoveAnswerMs = 1000;
-
 struct WindowState {
   Form* form = nullptr;
   bool mainForm = false;
@@ -24,8 +21,8 @@ struct WindowState {
   // later one, and Wine then reports the window back at the earlier place, which is no
   // move of the user's; the backend then puts it back.
   MoveEchoes echoes;
-  // Until then (GetTickCount64) the window manager may still be taking the window that
-  // was just shown.
+  // The rules that only Wine needs keep their state here (wine_quirks.h). Until then
+  // (GetTickCount64) the window manager may still be taking the window just shown.
   unsigned long long settledAt = 0;
   // Until then another program that takes the activation does so on the window
   // manager's choice, not the user's: the line takes it back.

@@ -1,5 +1,9 @@
 #include "platform/win32/paint.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/form.h"
 #include "platform/win32/wide_text.h"
 
@@ -40,10 +44,23 @@ HFONT LabelFont(WindowState& state) {
   return reinterpret_cast<HFONT>(state.font);
 }
 
+// The caption's lines, each of which is laid out as a paragraph of its own: a
+// bidirectional control in one (the name) cannot reorder or move another (the
+// coordinate). A line ends at CR, LF or CR LF, as DrawText ends one.
+std::vector<std::wstring_view> Paragraphs(std::wstring_view text) {
+  std::vector<std::wstring_view> paragraphs;
+  for (;;) {
+    const std::size_t end = text.find_first_of(L"\r\n");
+    paragraphs.push_back(text.substr(0, end));
+    if (end == std::wstring_view::npos) return paragraphs;
+    text.remove_prefix(end + (text.substr(end, 2) == L"\r\n" ? 2 : 1));
+  }
+}
+
 // A label fills the client area and draws its caption over the background: literally
 // (no accelerator prefix), tabs expanded, wrapped between words, and when centred,
-// centred both ways. DT_VCENTER centres a single line only, so the height of the
-// wrapped text is measured first.
+// centred both ways: the middle of the text at the middle of the client area, so that
+// text taller than that is cut off above and below alike.
 void DrawLabel(HDC dc, const RECT& client, const Label& label, WindowState& state) {
   if (label.Caption().empty()) return;
   const std::wstring text = Widen(label.Caption());
@@ -53,13 +70,30 @@ void DrawLabel(HDC dc, const RECT& client, const Label& label, WindowState& stat
   HGDIOBJ oldFont = SelectObject(dc, LabelFont(state));
   SetTextColor(dc, ColorRef(state.form->Resource().font.FontColor));
   SetBkMode(dc, TRANSPARENT);
-  RECT r = client;
-  if (label.Resource().centred) {
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  struct Laid {
+    std::wstring_view text;
+    int height;
+  };
+  std::vector<Laid> laid;
+  int height = 0;
+  for (std::wstring_view paragraph : Paragraphs(text)) {
     RECT measured = client;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
-    OffsetRect(&r, 0, ((client.bottom - client.top) - (measured.bottom - measured.top)) / 2);
+    const int h = paragraph.empty()
+                      ? metrics.tmHeight
+                      : DrawTextW(dc, paragraph.data(), static_cast<int>(paragraph.size()),
+                                  &measured, format | DT_CALCRECT);
+    laid.push_back({paragraph, h});
+    height += h;
   }
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+  int top = client.top;
+  if (label.Resource().centred) top += ((client.bottom - client.top) - height) / 2;
+  for (const Laid& p : laid) {
+    RECT r{client.left, top, client.right, top + p.height};
+    if (!p.text.empty()) DrawTextW(dc, p.text.data(), static_cast<int>(p.text.size()), &r, format);
+    top += p.height;
+  }
   SelectObject(dc, oldFont);
 }
 

@@ -1,14 +1,14 @@
 #include "platform/win32/win32_backend.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/win32/hint_tooltip.h"
 #include "platform/win32/input_dialog.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/popup_menu.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/wine_quirks.h"
 
 // After the platform headers: <windows.h> defines macros with the names of their constants.
 #include <windows.h>
@@ -19,18 +19,6 @@ namespace platform::win32 {
 namespace {
 
 HWND ToHwnd(NativeHandle window) { return reinterpret_cast<HWND>(window); }
-
-// How much of the line Wine must keep on screen (see NativeBounds).
-constexpr int WineKeepsOnScreen = 2;
-// How long the window manager may take to adopt a window that has just been shown, and
-// to give the focus to another window once a prompt has gone.
-constexpr unsigned long long ShowSettlesMs = 500;
-constexpr unsigned long long FocusFallbackMs = 500;
-
-bool RunsUnderWine() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 LRESULT CALLBACK TimerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Each timer's id is the address of its Timer.
@@ -55,7 +43,7 @@ HWND CreateTimerWindow() {
 
 }  // namespace
 
-Win32Backend::Win32Backend() : underWine_(RunsUnderWine()) {
+Win32Backend::Win32Backend() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   timerWindow_ = reinterpret_cast<NativeHandle>(CreateTimerWindow());
@@ -63,22 +51,13 @@ Win32Backend::Win32Backend() : underWine_(RunsUnderWine()) {
 
 Win32Backend::~Win32Backend() { DestroyWindow(ToHwnd(timerWindow_)); }
 
-// Wine unmaps a window that is moved wholly off the screen, and an unmapped window
-// cannot hold the keyboard focus: the line would stop taking the arrow keys where it
-// may rest, just off an edge. So under Wine the line's native window keeps a sliver
-// on screen; the form's record, and so the readout and the next step, keep the real
-// position. Other windows, and the line on Windows, go exactly where they are told.
+// The line must keep the keys where it may rest, just off an edge (wine_quirks.h).
+// Other windows go exactly where they are told: the bubble is simply unmapped off
+// screen.
 Rect Win32Backend::NativeBounds(bool mainForm, const Rect& bounds) {
-  if (!underWine_ || !mainForm) return bounds;
+  if (!mainForm) return bounds;
   const ScreenSize screen = PrimaryScreenSize();
-  const auto keep = [](int pos, int size, int screenSize) {
-    const int sliver = std::min(WineKeepsOnScreen, size);
-    return std::clamp(pos, sliver - size, std::max(sliver - size, screenSize - sliver));
-  };
-  const int width = bounds.Width(), height = bounds.Height();
-  const int left = keep(bounds.Left, width, screen.Width);
-  const int top = keep(bounds.Top, height, screen.Height);
-  return Rect::OfSize(left, top, width, height);
+  return wine::KeepOnScreen(bounds, screen.Width, screen.Height);
 }
 
 NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& params) {
@@ -93,7 +72,7 @@ NativeHandle Win32Backend::CreateNativeWindow(Form& form, const WindowParams& pa
   auto* state = new WindowState{.form = &form,
                                 .mainForm = params.mainForm,
                                 .placed = b,
-                                .echoes = MoveEchoes(underWine_ ? MoveAnswerMs : 0)};
+                                .echoes = MoveEchoes(wine::LateAnswerMs())};
   state->echoes.Reported(WindowRect(handle));
   AttachState(handle, state);
   if (params.mainForm) mainWindow_ = handle;
@@ -130,7 +109,7 @@ void Win32Backend::SetBounds(NativeHandle window, const Rect& bounds) {
 void Win32Backend::Show(NativeHandle window) {
   WindowState* state = StateOf(window);
   const bool activate = state != nullptr && state->mainForm;
-  if (state != nullptr) state->settledAt = GetTickCount64() + ShowSettlesMs;
+  if (state != nullptr) wine::NoteShown(*state);
   // SetWindowPos rather than ShowWindow: the first ShowWindow of a process would take
   // the show command it was started with, and the program always shows normally.
   SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0,
@@ -162,32 +141,11 @@ bool Win32Backend::HasFocus(NativeHandle window) { return GetFocus() == ToHwnd(w
 void Win32Backend::SetFocus(NativeHandle window) {
   HWND hwnd = ToHwnd(window);
   if (GetForegroundWindow() != hwnd) {
-    if (underWine_) TakeKeyboardUnderWine();
+    wine::PassFocusThroughBubble(windows_);
     SetForegroundWindow(hwnd);
   }
   if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
   if (GetFocus() != hwnd) ::SetFocus(hwnd);
-}
-
-// Under Wine the X keyboard focus moves to a window that the window manager manages
-// (the line) only through the window manager, and Wine 8 does not ask it to. But Wine
-// gives the X focus itself to a window that the window manager does not manage (the
-// bubble) when that window gets the focus, and keys that reach any window of the
-// program go to the window that has the focus in Win32 terms. So when another program
-// had the keyboard, the focus passes through a shown bubble on its way to the line.
-void Win32Backend::TakeKeyboardUnderWine() {
-  const ScreenSize screen = PrimaryScreenSize();
-  for (NativeHandle window : windows_) {
-    const WindowState* state = StateOf(window);
-    const Rect r = WindowRect(window);
-    // Wine maps only a window that is visible and at least partly on screen.
-    const bool mapped = IsWindowVisible(ToHwnd(window)) && r.Left < screen.Width &&
-                        r.Top < screen.Height && r.Right > 0 && r.Bottom > 0;
-    if (state != nullptr && !state->mainForm && mapped) {
-      ::SetFocus(ToHwnd(window));
-      return;
-    }
-  }
 }
 
 void Win32Backend::SetApplicationTitle(std::string_view title) {
@@ -266,11 +224,8 @@ std::optional<std::string> Win32Backend::InputQuery(std::string_view caption,
   };
   std::optional<std::string> answer =
       RunInputDialog(caption, prompt, value, maxLength, mainWindow_, beforeClosing);
-  // Under Wine the window manager gives the X focus to another window once the prompt
-  // has gone: the one it focused before, which may be another program's line, whose
-  // Wine then takes the activation away. The line takes it back (window_messages.cpp).
-  if (WindowState* state = StateOf(mainWindow_); underWine_ && state != nullptr)
-    state->reclaimFocusUntil = GetTickCount64() + FocusFallbackMs;
+  // Under Wine another program's line may take the activation now (wine_quirks.h).
+  if (WindowState* state = StateOf(mainWindow_); state != nullptr) wine::NotePromptClosing(*state);
   return answer;
 }
 

@@ -60,14 +60,12 @@ class Win32Backend final : public Backend {
  private:
   // Where the native window goes for the position the form records (see .cpp).
   Rect NativeBounds(bool mainForm, const Rect& bounds);
-  void TakeKeyboardUnderWine();
 
   std::vector<NativeHandle> windows_;  // every form's window, in creation order
   NativeHandle mainWindow_ = 0;
   NativeHandle timerWindow_ = 0;   // a message-only window that receives WM_TIMER
   NativeHandle shownTooltip_ = 0;  // the tooltip showing a hint now
   std::string title_;
-  bool underWine_ = false;
 };
 
 }  // namespace platform::win32

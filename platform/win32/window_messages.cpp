@@ -6,6 +6,7 @@
 #include "platform/types.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
+#include "platform/win32/wine_quirks.h"
 
 // After the platform headers: <windows.h> defines macros with the names of their constants.
 #include <windows.h>
@@ -31,12 +32,6 @@ ShiftState HeldModifiers() {
   return shift;
 }
 
-bool LeftButtonHeld() {
-  // The asynchronous state is that of the physical buttons.
-  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-  return (GetAsyncKeyState(button) & 0x8000) != 0;
-}
-
 void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
   POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   POINT screen = client;
@@ -48,6 +43,21 @@ void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
 void PutBack(HWND window, WindowState& state) {
   const Rect p = state.placed;
   PlaceWindow(ToNative(window), state, p);
+}
+
+// A move that the window system made, unless it is an echo of ours, or Wine reported
+// it falsely: then the window goes back where it was put, and Wine's record with it.
+void ReportMove(HWND window, WindowState& state) {
+  const Rect now = WindowRect(ToNative(window));
+  const MoveEchoes::Report report = state.echoes.Reported(now, GetTickCount64());
+  if (report == MoveEchoes::Report::LateEcho ||
+      (report == MoveEchoes::Report::ForeignMove && wine::IsFalseFirstMove(state, now))) {
+    PutBack(window, state);
+    return;
+  }
+  if (report != MoveEchoes::Report::ForeignMove) return;  // moved back meanwhile, or by us
+  state.placed = now;
+  state.form->NativeMoved(now.Left, now.Top);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -67,12 +77,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
+      wine::PointerLeftUnseen();
       form.NativeButtonPressed();
       break;
     case WM_MOUSEMOVE: {
       if (!state->pointerTracked) {
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
         state->pointerTracked = TrackMouseEvent(&track) != FALSE;
+        if (state->pointerTracked) wine::WatchPointer(ToNative(window));
       }
       POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &screen);
@@ -83,46 +95,32 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       state->pointerTracked = false;
       form.NativePointerLeft();
       return 0;
+    case WM_TIMER:
+      if (wine::PointerWatched(ToNative(window), wParam)) return 0;
+      break;
     case WM_NCLBUTTONDOWN:
+      wine::PointerLeftUnseen();
       form.NativeButtonPressed();
-      // No move loop for a click that is over already. Under Wine the loop is the window
-      // manager's, and a button released before it took the pointer would leave it
-      // moving the line until the next click.
-      if (wParam == HTCAPTION && !LeftButtonHeld()) return 0;
+      if (wParam == HTCAPTION && wine::PressIsOver()) return 0;  // no move loop
       break;
     case WM_MOVE:
-      // A move that the window system made (a drag, the window manager) is reported
-      // from a posted message. Under Wine, WM_MOVE of such a move comes while Wine
-      // handles the X event that told it, and a SetWindowPos made then (the line
-      // pinned back to its axis) changes Wine's record but never reaches X.
+      // A move that the window system made (a drag, the window manager). On Windows it
+      // comes at each step of the system's move loop, and the line is pinned there;
+      // under Wine it is reported from a posted message (wine_quirks.h).
       if (state->ownMoves == 0 && !state->moveReportPending &&
           WindowRect(ToNative(window)) != state->placed) {
-        state->moveReportPending = true;
-        PostMessageW(window, WM_REPORT_MOVE, 0, 0);
+        if (!wine::ReportMovesLater()) {
+          ReportMove(window, *state);
+        } else {
+          state->moveReportPending = true;
+          PostMessageW(window, WM_REPORT_MOVE, 0, 0);
+        }
       }
       return 0;
-    case WM_REPORT_MOVE: {
+    case WM_REPORT_MOVE:
       state->moveReportPending = false;
-      const Rect now = WindowRect(ToNative(window));
-      const MoveEchoes::Report report = state->echoes.Reported(now, GetTickCount64());
-      if (report == MoveEchoes::Report::LateEcho) {
-        PutBack(window, *state);
-        return 0;
-      }
-      // Moved back meanwhile, or by us.
-      if (report != MoveEchoes::Report::ForeignMove) return 0;
-      if (now.Left == 0 && now.Top == 0 && GetTickCount64() < state->settledAt) {
-        // Under Wine, when the window manager takes a window that has just been shown,
-        // Wine reads the window's place in its new frame, (0, 0), as a move, once. The
-        // window goes back where it was put, and Wine's record with it.
-        state->settledAt = 0;
-        PutBack(window, *state);
-        return 0;
-      }
-      state->placed = now;
-      form.NativeMoved(now.Left, now.Top);
+      ReportMove(window, *state);
       return 0;
-    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
@@ -144,15 +142,15 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!state->mainForm) return MA_NOACTIVATE;
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && GetTickCount64() < state->reclaimFocusUntil) {
-        state->reclaimFocusUntil = 0;
+      if (LOWORD(wParam) == WA_INACTIVE &&
+          wine::ReclaimsActivation(*state, static_cast<NativeHandle>(lParam)))
         PostMessageW(window, WM_RECLAIM_FOCUS, 0, 0);
-      }
       break;
     case WM_RECLAIM_FOCUS:
       TheBackend().SetFocus(ToNative(window));
       return 0;
     case WM_ACTIVATEAPP:  // sent to every top-level window of the program
+      wine::PointerLeftUnseen();
       Application.NativeActivated(wParam != FALSE);
       break;
     case WM_ERASEBKGND:

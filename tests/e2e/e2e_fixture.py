@@ -40,8 +40,9 @@ class Backend:
     # Runs before each start, with the session's environment and the program's path.
     prepare: Callable[[dict, str], None] = lambda env, program: None
     # A window wholly off the screen: X holds it there, or (Wine) it is unmapped. Wine
-    # therefore keeps LINE_SLIVER pixels of the line on screen, since an unmapped window
-    # cannot hold the keyboard focus.
+    # therefore keeps a sliver of the line on screen, since an unmapped window cannot
+    # hold the keyboard focus: LINE_SLIVER pixels at the bottom or right edge, one at
+    # the top or left edge.
     unmaps_off_screen: bool = False
     # A drag runs in the window manager's move loop (Wine), whose frames leave the line's
     # axis until the program pins it back; otherwise no frame ever leaves it.

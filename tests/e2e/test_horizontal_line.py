@@ -91,6 +91,26 @@ class StartUp(unittest.TestCase):
             self.assertLessEqual(abs((top + bottom) / 2 - (h - 1) / 2), 2.5)
             self.assertGreater(bottom - top, 15, "name and coordinate on two lines")
 
+    def test_text_taller_than_the_bubble_is_centred_and_cut_equally_above_and_below(self):
+        # Words too wide to share a line give a name of as many lines as words, in any
+        # font of the bubble's size; the coordinate is one more line.
+        for lines in (1, 3, 6, 12):
+            name = " ".join(["WWWWW"] * lines)
+            with self.subTest(lines=lines), Program(SESSION, SCREEN, "0", "300", name) as p:
+                x, y, w, h = p.bubble_rect()
+                box = SCREEN.pixels(x, y, w, h)
+                fill = box[h // 2][2]
+                rows = [r for r, row in enumerate(box)
+                        if any(px != BACKGROUND and sum(px) < sum(fill) - 150 for px in row)]
+                self.assertTrue(rows, "no text")
+                top, bottom = rows[0], rows[-1]
+                # The middle of what shows is the bubble's middle, so the text's middle
+                # is; what does not fit is cut off above and below alike.
+                self.assertLessEqual(abs((top + bottom) / 2 - (h - 1) / 2), 2.5, (top, bottom))
+                if lines >= 6:  # taller than the bubble: the text reaches both ends
+                    self.assertLessEqual(top, 6)
+                    self.assertGreaterEqual(bottom, h - 7)
+
     def test_bubble_starts_below_a_line_at_the_bottom_edge_and_comes_back_at_the_first_move(self):
         with Program(SESSION, SCREEN, "0", str(HEIGHT - 3)) as p:
             # Wholly off screen, and no window manager pulls it back.
@@ -112,7 +132,7 @@ class StartUp(unittest.TestCase):
                 y = p.line_rect()[1]
                 if BACKEND.unmaps_off_screen:
                     # Under Wine the line keeps a sliver on screen, at the edge it lies beyond.
-                    sliver = HEIGHT - LINE_SLIVER if argument[0] != "-" else LINE_SLIVER - 3
+                    sliver = HEIGHT - LINE_SLIVER if argument[0] != "-" else -2
                     self.assertEqual(y, sliver, f"line wrapped round to {y}")
                 else:
                     self.assertTrue(off_screen(y), f"line wrapped round to {y}")
@@ -121,6 +141,32 @@ class StartUp(unittest.TestCase):
                 self.assertEqual(p.bubble_at(beside(after)), beside(after))
                 if on_screen(after):
                     self.assertEqual(p.line_at((0, after)), (0, after))
+
+
+    def test_a_line_at_the_edges_stands_where_it_is_put_or_keeps_a_sliver(self):
+        cases = [
+            # top, where the line stands on X (the Linux program, the Windows program
+            # under Wine; None: not checked), key, top after it
+            (HEIGHT - 2, HEIGHT - 2, HEIGHT - 2, "Up", HEIGHT - 12),  # two rows on screen
+            (-2, -2, -2, "Down", 8),  # one row on screen
+            # openbox moves a window that shows only its top row at the bottom edge
+            # wholly off the screen. Under Wine a line wholly off screen would be
+            # unmapped and lose the keys, and there it keeps a sliver of one row above
+            # the screen and of two below it.
+            (HEIGHT - 1, None, HEIGHT - LINE_SLIVER, "Up", HEIGHT - 11),
+            (HEIGHT, None, HEIGHT - LINE_SLIVER, "Up", HEIGHT - 10),
+            (-3, None, -2, "Down", 7),
+        ]
+        for top, linux, wine, key, after in cases:
+            with self.subTest(top=top), Program(SESSION, SCREEN, "0", str(top)) as p:
+                shown = wine if BACKEND.unmaps_off_screen else linux
+                if shown is not None:
+                    self.assertEqual(p.line_rect(), (0, shown, WIDTH, 3))
+                # The bubble and the next key tell where the program has the line.
+                self.assertEqual(p.bubble_at((0, top + 3)), (0, top + 3))
+                SCREEN.key(key)
+                self.assertEqual(p.line_at((0, after)), (0, after))
+                self.assertEqual(p.bubble_at(beside(after)), beside(after))
 
 
 class Keys(unittest.TestCase):

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from Xlib import Xatom
+from Xlib import X, Xatom
 
 import wine_runner
 from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_until,
@@ -21,8 +21,12 @@ from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_un
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 SCREEN = None
+START = ("Down", "Down", "Right", "Return")
 CENTRE = ("Down", "Down", "Right", "Down", "Return")
+END = ("Down", "Down", "Right", "Down", "Down", "Return")
+TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
 RENAME = ("Down", "Return")
+MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
 
 # The system's elliptic regions, printed by ellipse_probe.exe (built beside the program),
 # and ours (tests/platform/ellipse_spans), in one format.
@@ -174,6 +178,20 @@ class Bubble(unittest.TestCase):
             self.assertIn((0, 0, 0), {px for row in box[10:50] for px in row[15:55]},
                           "no text in the window text colour")
 
+    def test_bidirectional_controls_in_the_name_leave_the_coordinate_line_alone(self):
+        def coordinate_rows(name):
+            with Program(SESSION, SCREEN, "0", "300", name) as p:
+                x, y, w, h = p.bubble_rect()
+                return SCREEN.pixels(x, y + h // 2, w, h - h // 2)  # below the name
+
+        plain = coordinate_rows("abc")
+        self.assertIn((0, 0, 0), {px for row in plain for px in row}, "no coordinate line")
+        # Right-to-left override, embedding and isolate, never closed: they act within
+        # the name's own line only.
+        for control in ("\u202e", "\u202b", "\u2067"):
+            with self.subTest(control=hex(ord(control))):
+                self.assertEqual(coordinate_rows(control + "abc"), plain)
+
     def test_hint_shows_below_the_resting_pointer_and_goes_after_a_while_or_a_key(self):
         with Program(SESSION, SCREEN, "0", "300") as p:
             x, y, w, h = p.bubble_rect()
@@ -198,11 +216,117 @@ class Bubble(unittest.TestCase):
                     time.sleep(0.3)
 
 
+def stays(probe, expected, seconds):
+    """Fails as soon as `probe` gives anything but `expected` within `seconds` (a hint
+    that may show only after a delay must be watched for longer than that delay)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = probe()
+        if value != expected:
+            return value
+        time.sleep(0.02)
+    return expected
+
+
+class HintRule(unittest.TestCase):
+    """The hint shows only while the program is active and nothing else of it is open; a
+    key press or a click takes it away."""
+
+    @staticmethod
+    def hints(p):
+        """The program's windows of one line of text: its hint."""
+        def one_line(w):
+            _, _, width, height = SCREEN.rect(w)
+            return width > height and height < 30
+        return [w for w in p.others() if one_line(w)]
+
+    @staticmethod
+    def rest_on_bubble(p, dx=10, dy=12):
+        x, y, _, _ = p.bubble_rect()
+        SCREEN.move_pointer(x + dx + 5, y + dy + 5)
+        SCREEN.move_pointer(x + dx, y + dy)
+
+    def test_hint_never_shows_while_the_menu_or_a_prompt_is_open(self):
+        cases = [
+            # what is open, menu keys that open it, its caption, keys that close it
+            ("menu", (), None, ("Escape",)),
+            ("submenu", ("Down", "Down", "Right"), None, ("Escape", "Escape")),
+            ("move prompt", TYPED, MOVE_CAPTION, ("Escape",)),
+            ("rename prompt", RENAME, RENAME_CAPTION, ("Escape",)),
+        ]
+        with Program(SESSION, SCREEN, "0", "300") as p:
+            for what, keys, caption, close in cases:
+                with self.subTest(open=what):
+                    if keys:
+                        p.menu_command(*keys)
+                    else:
+                        p.open_menu()
+                    if caption is not None:
+                        p.prompt(caption)
+                    # The menu opens right of and below the pointer: rest left of it.
+                    self.rest_on_bubble(p)
+                    self.assertEqual(stays(lambda: self.hints(p), [], 1.5), [],
+                                     f"the hint showed with the {what} open: "
+                                     f"{[SCREEN.rect(w) for w in self.hints(p)]}")
+                    SCREEN.move_pointer(600, 600)
+                    SCREEN.keys(*close)
+                    p.prompt_closed()
+
+    def test_hint_goes_on_a_click_and_never_shows_while_another_program_is_active(self):
+        with Program(SESSION, SCREEN, "0", "300") as mine, \
+                Program(SESSION, SCREEN, "0", "600") as other:
+            SCREEN.key("Down")  # the line started last is active
+            self.assertEqual(other.line_at((0, 610)), (0, 610))
+            self.rest_on_bubble(mine)
+            self.assertEqual(stays(lambda: self.hints(mine), [], 1.5), [],
+                             "the hint showed while another program was active")
+            SCREEN.move_pointer(600, 500)
+            click_line(mine, 700, 301)  # this program is active now
+            for button in (1, 3):
+                with self.subTest(button=button):
+                    self.rest_on_bubble(mine)
+                    wait_until(lambda: len(self.hints(mine)) == 1, 3, "the hint")
+                    SCREEN.button(button, True)  # a press on the bubble takes it away
+                    self.assertEqual(eventually(lambda: self.hints(mine), []), [])
+                    SCREEN.button(button, False)
+                    if button == 3:
+                        wait_until(lambda: mine.others(), 3, "the menu")
+                        SCREEN.key("Escape")
+                        mine.prompt_closed()
+                    # Leave, so that the next rest counts. Under Wine the program looks
+                    # for a pointer gone to the bare desktop every 0.1 s, and nothing on
+                    # screen shows when it has seen it: as in the hint test above, a
+                    # person's pointer is away for longer than that.
+                    SCREEN.move_pointer(600, 500)
+                    time.sleep(0.3)
+
+def pointer_free():
+    """True when no client holds the pointer: a window manager's move loop has ended."""
+    status = SCREEN.root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE,
+                                      X.NONE, X.CurrentTime)
+    if status != X.GrabSuccess:
+        return False
+    SCREEN.x.ungrab_pointer(X.CurrentTime)
+    SCREEN.x.sync()
+    return True
+
+
+def keys_reach(program):
+    """Waits until the X focus is on one of the program's windows. After a menu command
+    or a prompt the line takes the keys back, under Wine through its bubble, a moment
+    after the window manager has refocused a window of its own choice: keys typed before
+    go to that window."""
+    wait_until(lambda: SCREEN.focus() in (program.line, program.bubble), 3,
+               "the program to take the keys back")
+
+
 def click_line(program, x, y):
     """A click on a line: the window manager gives it the X focus, as a person sees before
-    typing on."""
+    typing on. The press may have started openbox's move loop, which holds the pointer
+    and the keyboard until it sees the release: the keys go on once it has let go."""
     SCREEN.click(x, y)
     wait_until(lambda: SCREEN.focus() == program.line, 3, "the clicked line's focus")
+    wait_until(pointer_free, 3, "the window manager to let go of the pointer after the click")
 
 
 class KeyboardFromAnotherLine(unittest.TestCase):
@@ -228,6 +352,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             self.assertEqual(other.line_at((0, 400)), (0, 400))
             mine.menu_command(*CENTRE)
             self.assertEqual(mine.line_at((0, HEIGHT // 2)), (0, HEIGHT // 2))
+            keys_reach(mine)
             SCREEN.key("Up", "Control_L")
             self.assertEqual(mine.line_at((0, HEIGHT // 2 - 1)), (0, HEIGHT // 2 - 1))
 
@@ -238,10 +363,60 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             mine.prompt("Новое имя линии")
             SCREEN.key("Escape")
             mine.prompt_closed()
+            keys_reach(mine)
             SCREEN.key("Down")
             self.assertEqual(mine.line_at((0, HEIGHT // 2 + 9)), (0, HEIGHT // 2 + 9))
             self.assertEqual(other.line_rect()[1], 410, "the keys went to the other line")
 
+
+class KeysAfterEachCommand(unittest.TestCase):
+    """Each menu command, and each prompt answered and cancelled, with this line focused
+    before the right-click or another program's: a prompt opens with its field focused
+    and its text selected (the first key typed replaces it), and afterwards an arrow key
+    moves this line, with no click on it."""
+
+    # menu keys, the prompt's caption (None: no prompt), the keys typed into it, the top
+    # after the command (None: unchanged), the name after it (None: unchanged), the arrow
+    COMMANDS = [
+        ("start", START, None, (), 0, None, "Down"),
+        ("centre", CENTRE, None, (), HEIGHT // 2, None, "Down"),
+        ("end", END, None, (), HEIGHT - 3, None, "Up"),
+        # The field holds the top, all selected: "5" replaces it.
+        ("typed, answered", TYPED, MOVE_CAPTION, ("5", "Return"), 5, None, "Down"),
+        ("typed, cancelled", TYPED, MOVE_CAPTION, ("5", "Escape"), None, None, "Down"),
+        ("renamed", RENAME, RENAME_CAPTION, ("x", "Return"), None, "[x]", "Down"),
+        ("rename cancelled", RENAME, RENAME_CAPTION, ("y", "Escape"), None, None, "Down"),
+    ]
+
+    def test_each_command_leaves_the_keys_with_the_line(self):
+        for other_first in (False, True):
+            with self.subTest(other_first=other_first), \
+                    Program(SESSION, SCREEN, "0", "200", "Top") as mine, \
+                    Program(SESSION, SCREEN, "0", "600") as other:
+                top, title, other_top = 200, "Top", 600
+                SCREEN.key("Down")  # the line started last has the keys
+                other_top += 10
+                self.assertEqual(other.line_at((0, other_top)), (0, other_top))
+                for name, keys, caption, typed, after, renamed, arrow in self.COMMANDS:
+                    with self.subTest(command=name):
+                        if other_first:
+                            click_line(other, 700, other_top + 1)
+                        mine.menu_command(*keys)
+                        if caption is not None:
+                            mine.prompt(caption)
+                            SCREEN.keys(*typed)
+                            mine.prompt_closed()
+                        top = top if after is None else after
+                        title = title if renamed is None else renamed
+                        self.assertEqual(eventually(lambda: SCREEN.title(mine.line), title),
+                                         title)
+                        self.assertEqual(mine.line_at((0, top)), (0, top))
+                        keys_reach(mine)
+                        top += 10 if arrow == "Down" else -10
+                        SCREEN.key(arrow)
+                        self.assertEqual(mine.line_at((0, top)), (0, top))
+                        self.assertEqual(other.line_rect()[1], other_top,
+                                         "the keys went to the other line")
 
 if __name__ == "__main__":
     unittest.main()

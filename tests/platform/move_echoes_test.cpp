@@ -70,7 +70,13 @@ const Case cases[] = {
     {"LateAnswerTooLateIsAMove",
      1000,
      {Tell(A, Report::ForeignMove, 0), Ask(B, 10), Tell(B, Report::Echo, 10), Ask(C, 20),
-      Tell(C, Report::Echo, 20), Tell(B, Report::ForeignMove, 1011)}},
+      Tell(C, Report::Echo, 20), Tell(B, Report::ForeignMove, 1021)}},
+    // Wine: the window manager's notice of the place the window had before our request,
+    // sent before it took the request, however long the window stood there.
+    {"NoticeOfThePlaceBeforeOurRequest",
+     1000,
+     {Tell(A, Report::ForeignMove, 0), Ask(B, 10), Tell(B, Report::Echo, 10), Ask(C, 2000),
+      Tell(C, Report::Echo, 2000), Tell(B, Report::LateEcho, 2010)}},
 };
 
 class MoveEchoesTest : public ::testing::TestWithParam<Case> {};
