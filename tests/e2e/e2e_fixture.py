@@ -907,11 +907,11 @@ class Program:
 
     def prompt_closed(self, timeout=5.0):
         """Waits until the prompt has gone and (where the X focus shows it) the line holds
-        the keyboard focus again, so that the next key goes to the line."""
+        the keyboard focus again (`focused`), so that the next key goes to the line."""
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
         if not BACKEND.x_focus_shows_key_target:
             return
-        wait_until(lambda: self.screen.focus() == self.line, timeout,
+        wait_until(self.focused, timeout,
                    lambda: "the line to take the focus back after the prompt; it is on "
                    f"{self.screen.describe_focus()}")
 
