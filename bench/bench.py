@@ -1,8 +1,7 @@
-"""Measures guideline (the Linux program on each backend that is built: x11 and qt) against
-the floor program, side by side and interleaved, under a private Xvfb with openbox, and
+"""Measures guideline (the Linux program, on X11 of our own) against the floor program, side by side and interleaved, under a private Xvfb with openbox, and
 prints medians with min-max over the runs and each one's ratio to the floor.
 
-Run it through bench/run, which builds both programs first.
+Run it through bench/run, which builds both first.
 """
 
 import argparse
@@ -13,7 +12,6 @@ import sys
 import time
 
 import measure
-import procstat
 from measure import NotTaken, Program
 from xsession import XSession
 from xwatch import BUBBLE, LINE, Watcher
@@ -40,9 +38,7 @@ ROWS = [
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"),
-                   help="the Linux program on Qt")
-    p.add_argument("--x11", default=os.path.join(ROOT, "build/x11/guideline"),
-                   help="the Linux program on the X11 backend")
+                   help="the Linux program")
     p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--screen", default="1280x1024")
@@ -75,8 +71,6 @@ def measure_one(args, watcher, session, program, figures, log):
         mem = measure.memory(proc.pid)
         record(figures, program, "rss", mem["rss"])
         record(figures, program, "private", mem["private"])
-        if program.name == "qt":
-            record(figures, program, "qt others", procstat.processes_mapping("libQt6Core") - 1)
         line = watcher.window(proc.pid, LINE)
         held = measure.ensure_focus(watcher, line, proc.pid)
         record(figures, program, "focus held", held)
@@ -171,7 +165,7 @@ def machine():
     return f"{os.cpu_count()} cores ({cpu}), Linux {platform.release()}"
 
 
-def report(args, figures, programs, others):
+def report(args, figures, programs):
     fl, *measured = programs
     rows = []
     for key, label, unit, scale in ROWS:
@@ -187,8 +181,6 @@ def report(args, figures, programs, others):
     print()
     print(f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
           "interleaved; median (min-max)")
-    print("other processes mapping Qt when the Qt line's memory was read: "
-          f"{others} (their Qt pages count as shared, not private)")
     for gl in measured:
         held = figures.get((gl.name, "focus held"), [])
         if held:
@@ -209,8 +201,7 @@ def main():
     args = parse_args()
     width, height = (int(v) for v in args.screen.split("x"))
     floor = Program("floor", args.floor, has_bubble=False)
-    programs = [Program("x11", args.x11, has_bubble=True),
-                Program("qt", args.program, has_bubble=True)]
+    programs = [Program("x11", args.program, has_bubble=True)]
     if not os.access(args.floor, os.X_OK):
         sys.exit(f"no floor program at {args.floor}; run bench/run")
     figures = {}
@@ -239,8 +230,7 @@ def main():
                       file=sys.stderr)
         finally:
             watcher.close()
-    others = sorted(figures.get(("qt", "qt others"), []))
-    report(args, figures, [floor] + programs, others or "-")
+    report(args, figures, [floor] + programs)
 
 
 if __name__ == "__main__":

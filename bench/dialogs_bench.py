@@ -1,9 +1,8 @@
 """The context menu and the prompt in guideline-dialogs (through its client, driven by
-tests/e2e's dialog_driver standing in for the line) beside today's Qt program's menu in its
-own process, on a private Xvfb with openbox.
+tests/e2e's dialog_driver standing in for the line), on a private Xvfb with openbox.
 
-Per use: right click -> the menu's window mapped; Escape -> the answer back in the caller
-(the Qt program: the menu unmapped); a left click -> the prompt mapped; Return -> the answer
+Per use: right click -> the menu's window mapped; Escape -> the answer back in the caller;
+a left click -> the prompt mapped; Return -> the answer
 back. The first use and the later ones (the helper parked in between) are reported apart,
 and the parked helper's memory. --fonts dejavu restricts fontconfig to DejaVu.
 
@@ -82,16 +81,6 @@ class Session:
                     return time.perf_counter(), e.window
             select.select([self.x.fileno()], [], [], 0.05)
         raise RuntimeError("no window mapped")
-
-    def wait_unmap(self, window, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            while self.x.pending_events():
-                e = self.x.next_event()
-                if e.type == X.UnmapNotify and e.window == window:
-                    return time.perf_counter()
-            select.select([self.x.fileno()], [], [], 0.05)
-        raise RuntimeError("no window unmapped")
 
     def key(self, name):
         code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
@@ -247,48 +236,10 @@ def procstat_memory(pid):
     return rss / 1024, private / 1024
 
 
-def bench_qt(session, program, uses, figures):
-    """Today's program: its menu in its own process, opened on the bubble."""
-    proc = subprocess.Popen([program, "0", "200", "Bench"], env=session.env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
-    bubble = None
-    while bubble is None and time.monotonic() < deadline:
-        time.sleep(0.1)
-        for w in session.root.query_tree().children:
-            try:
-                if session.rect(w)[2:] == (70, 60) and \
-                        w.get_attributes().map_state == X.IsViewable:
-                    bubble = w
-            except Exception:
-                pass
-    if bubble is None:
-        raise RuntimeError("the Qt program showed no bubble")
-    time.sleep(0.5)
-    focused = session.x.get_input_focus().focus  # the line
-    focused.change_attributes(event_mask=X.FocusChangeMask)
-    session.drain()
-    for use in range(uses):
-        x, y, w, h = session.rect(bubble)
-        t0 = session.click(x + w // 2, y + h // 2, 3)
-        mapped, menu = session.open_menu(focused)
-        session.key("Escape")
-        t1 = time.perf_counter()
-        gone = session.wait_unmap(menu)
-        kind = "first" if use == 0 else "later"
-        figures.setdefault(("qt menu map", kind), []).append(mapped - t0)
-        figures.setdefault(("qt menu close", kind), []).append(gone - t1)
-        time.sleep(0.2)
-        session.drain()
-    proc.terminate()
-    proc.wait()
-
-
 def main():
     global HOLD
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--driver", default=os.path.join(ROOT, "build/linux/dialog_driver"))
-    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
     p.add_argument("--uses", type=int, default=6)
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--fonts", choices=("all", "dejavu"), default="all")
@@ -309,12 +260,7 @@ def main():
     for run in range(args.runs):
         session = Session(env)
         try:
-            if run % 2:
-                bench_qt(session, args.program, args.uses, figures)
-                bench_helper(session, args.driver, args.uses, figures)
-            else:
-                bench_helper(session, args.driver, args.uses, figures)
-                bench_qt(session, args.program, args.uses, figures)
+            bench_helper(session, args.driver, args.uses, figures)
         finally:
             session.close()
     print(f"fonts: {args.fonts} ({len(faces.splitlines())} faces); {args.runs} runs of "

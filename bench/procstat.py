@@ -44,16 +44,3 @@ def cpu_seconds(pid):
     """CPU time of the whole process (all threads), in nanosecond resolution."""
     # The kernel's per-process CPU clock: CPUCLOCK_SCHED of the process `pid`.
     return time.clock_gettime(((~pid) << 3) | 2)
-
-
-def processes_mapping(library):
-    """How many processes on the machine map `library`; its pages count as shared, not
-    private, in each of them."""
-    count = 0
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/maps") as f:
-                count += any(library in line for line in f)
-        except OSError:
-            pass
-    return count

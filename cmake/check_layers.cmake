@@ -17,7 +17,7 @@ set(rules
   "logic|#include +\"(platform|ui)/"
   "logic|#include +<(Q|windows|X11/|xcb/)"
   "platform|#include +\"(ui|logic)/"
-  "ui|#include +\"platform/(headless|qt|win32|x11)/"
+  "ui|#include +\"platform/(headless|win32|x11)/"
   "ui|#include +<(Q|windows|X11/|xcb/)")
 foreach(rule IN LISTS rules)
   string(FIND "${rule}" "|" bar)

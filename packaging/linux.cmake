@@ -1,5 +1,5 @@
 # Installing the Linux program, and a .deb of it through CPack. Included from
-# platform/qt/CMakeLists.txt, where the guideline target is defined.
+# platform/x11/CMakeLists.txt, where the guideline target is defined.
 include(GNUInstallDirs)
 
 # Debian wants the man page and the changelog compressed, without a time stamp (-n), so
@@ -43,8 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GUIDELINE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries (Qt 6, X11) come from dpkg-shlibdeps; fonts-dejavu-core is the bubble's
-# sans serif where MS Sans Serif is missing.
+# The libraries (X11, Xft; Qt 6 for guideline-dialogs) come from dpkg-shlibdeps;
+# fonts-dejavu-core is the bubble's sans serif where MS Sans Serif is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

@@ -47,7 +47,7 @@ class Backend:
     # A drag runs in the window manager's move loop (Wine), whose frames leave the line's
     # axis until the program pins it back; otherwise no frame ever leaves it.
     window_manager_drags: bool = False
-    # An open menu grabs the keyboard (Qt's popups do), so a test can tell when the menu
+    # An open menu grabs the keyboard (guideline-dialogs' Qt popups do), so a test can tell when the menu
     # is ready for its keys; a slow program (valgrind) may map it well before that.
     menus_grab_keyboard: bool = False
     # The X input focus shows which window takes the keys. Under Wine it can stay on the
@@ -55,7 +55,7 @@ class Backend:
     x_focus_shows_key_target: bool = True
     # The line and the bubble are unmanaged, and a managed, invisible 1 x 1 application
     # window carries the taskbar entry and the window manager's focus, which it hands on
-    # to the line (the X11 backend of our own); otherwise the line itself is managed.
+    # to the line (the Linux program); otherwise the line itself is managed (Wine).
     application_window: bool = False
     # The bubble's translucency is in its own ARGB pixels (a compositor blends them), not
     # in _NET_WM_WINDOW_OPACITY.
@@ -66,7 +66,6 @@ class Backend:
 
 
 BACKENDS = {
-    "qt": Backend(command=lambda program: [program], menus_grab_keyboard=True),
     "x11": Backend(command=lambda program: [program], menus_grab_keyboard=True,
                    application_window=True, bubble_alpha=True, xresource_colours=True),
     "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
@@ -160,7 +159,7 @@ WINDOW_MANAGERS = {
                    "minimise": ("Next", SUPER), "switch": ("Tab", ALT)}),
 }
 PANEL_HEIGHT = 30  # tests/e2e/tint2rc: a panel along the bottom that reserves 30 px
-BACKEND = BACKENDS[os.environ.get("GUIDELINE_E2E_BACKEND", "qt")]
+BACKEND = BACKENDS[os.environ.get("GUIDELINE_E2E_BACKEND", "x11")]
 PROGRAM = os.environ.get("GUIDELINE_E2E_PROGRAM", "")
 
 LINE_THICKNESS = 3
@@ -364,7 +363,7 @@ class Session:
         env = dict(os.environ, DISPLAY=self.name)
         if self.name is None:  # a compositor that starts its X server itself, not yet up
             del env["DISPLAY"]
-        # Qt warns on stderr without a private (0700) runtime directory.
+        # weston and guideline-dialogs (Qt) want a private (0700) runtime directory.
         env.setdefault("XDG_RUNTIME_DIR", self._runtime_dir())
         return env
 
@@ -909,7 +908,7 @@ class Program:
 
     def prompt_closed(self, timeout=5.0):
         """Waits until the prompt has gone and (where the X focus shows it) the line holds
-        the keyboard focus again, so that the next key goes to the line."""
+        the keyboard focus again (`focused`), so that the next key goes to the line."""
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
         if not BACKEND.x_focus_shows_key_target:
             return

@@ -54,8 +54,7 @@ class XServerGoesAway(unittest.TestCase):
         self.addCleanup(remove_leftovers_of, session.number, server)
         status = program.wait_exit()
         self.assertEqual(status, 1, "status 1, not a signal")
-        lines = [line for line in program.stderr_text().splitlines()
-                 if not line.startswith("QStandardPaths:")]
+        lines = program.stderr_text().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertEqual(os.listdir(workdir.name), [], "no core file")
 

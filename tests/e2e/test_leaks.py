@@ -1,7 +1,7 @@
 """The real program under valgrind's memcheck, used the same number of times in every way
 (keys, drags, each menu command, prompts typed, pasted and cancelled, renames), then closed
 from its menu. Memory lost once per use shows as a loss record of at least that many blocks;
-Qt and its libraries lose a few blocks once, at start-up, which stay below that."""
+the libraries lose a few blocks once, at start-up, which stay below that."""
 
 import dataclasses
 import os
@@ -20,7 +20,7 @@ MISUSE = ("Invalid", "Mismatched", "Overlap")  # reads, writes and frees of bad 
 
 
 def under_memcheck(report_dir):
-    """The Qt backend's command, run by valgrind; one report per process (%p), since a
+    """The program's command, run by valgrind; one report per process (%p), since a
     library may fork a helper."""
     return dataclasses.replace(
         fx.BACKEND, exit_timeout=120.0,

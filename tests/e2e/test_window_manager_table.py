@@ -64,8 +64,8 @@ class WindowManagerTable:
         cls.session.stop()
 
     def setUp(self):
-        # A manager that died in an earlier case (xfwm4 does, on Alt+Tab over the Qt
-        # program's line) would leave the later cases without one: start afresh.
+        # A manager that died in an earlier case would leave the later cases without one:
+        # start afresh.
         if self.session.manager_proc.poll() is not None:
             type(self).session.stop()
             type(self).setUpClass()
@@ -79,8 +79,8 @@ class WindowManagerTable:
         return program, LineModel(vertical, (WIDTH, HEIGHT), position, NAME)
 
     def managed(self, p):
-        """The program's window that the manager manages: the line itself on Qt, the
-        invisible application window on the x11 backend; the one with a WM_CLASS."""
+        """The program's window that the manager manages: the invisible application
+        window, the one with a WM_CLASS."""
         windows = [w for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))
                    if self.screen.wm_class(w)]
         self.assertEqual(len(windows), 1, "one managed window of ours")

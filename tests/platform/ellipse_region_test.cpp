@@ -85,7 +85,7 @@ TEST(EllipticRegion, MatchesTheSystemsRegionRowForRow) {
   }
 }
 
-// The faults of the Qt bubble's oval: a one-pixel spike at the middle of the left edge
+// The faults the Qt program's bubble oval had: a one-pixel spike at the middle of the left edge
 // (a row reaching column 0 alone) and an empty top row.
 TEST(EllipticRegion, TheBubblesOvalHasAFlatSideAndAFilledTopRow) {
   const std::vector<RowSpan> rows = EllipticRegionSpans(0, 0, 70, 60);
