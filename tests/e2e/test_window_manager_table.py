@@ -135,6 +135,17 @@ class WindowManagerTable:
         subprocess.run(["wmctrl", *args], env=self.session.env(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=10)
 
+    def wait_until_handled(self, probe):
+        """Returns once the manager has handled what was sent to it before: a barrier where
+        it answers one, else `probe`'s value quiet for a while. The state that a request
+        brings about may already hold before the manager reads it (mutter and kwin focus a
+        new window on its map, so "wmctrl -a" on it changes nothing visible), and a request
+        still unread can be handled after a later key: mutter and kwin read their shortcuts
+        apart from other clients' requests, and a late activation takes the focus back from
+        the window that Alt+Tab chose."""
+        if not self.screen.window_manager_sync():
+            fx.steady(probe)
+
     def press_shortcut(self, key, *modifiers):
         """A manager's shortcut as a user gives it: the modifiers held until the manager has
         handled the key. While the key is held the manager's passive grab holds the
@@ -281,6 +292,7 @@ class WindowManagerTable:
         p, model = self.start(False, 400)
         other = self.ordinary_window()
         self.wmctrl("-i", "-a", hex(other.id))  # raised over the line and focused
+        self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
         fx.wait_until(lambda: not self.focus_is_ours(p), 5, "the focus on the ordinary window")
         self.assert_drawn_above(p)
         for round_trip in range(2):
