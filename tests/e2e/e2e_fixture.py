@@ -209,6 +209,15 @@ def steady(probe, quiet=0.3, timeout=5.0):
     return last
 
 
+def case_per_entry(module_globals, cases, names, attribute):
+    """One TestCase class in the calling module per name in `names` (a manager, a
+    compositor), called Under<Name>, running the mixin `cases` with `attribute` set to the
+    name: one table of cases, run once per entry."""
+    for name in names:
+        title = "Under" + "".join(part.capitalize() for part in name.split("-"))
+        module_globals[title] = type(title, (cases, unittest.TestCase), {attribute: name})
+
+
 def wait_until(condition, timeout=5.0, what="condition"):
     """Polls `condition` until it is true; fails after `timeout` seconds, naming `what` (a
     text, or a function that describes the state at that moment)."""

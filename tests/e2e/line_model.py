@@ -33,6 +33,20 @@ def in_field(text):
     return units.decode("utf-16-le")
 
 
+def bubble_beside(vertical, screen, position):
+    """Where the bubble goes after a move of the line to `position`: below (right of) the
+    line while it fits on the screen, else above (left of) it with a gap of the thickness."""
+    extent, size = (screen[0], BUBBLE[0]) if vertical else (screen[1], BUBBLE[1])
+    along = position + THICKNESS if position + THICKNESS + size < extent \
+        else position - THICKNESS - size
+    return (along, 0) if vertical else (0, along)
+
+
+def wholly_on_screen(vertical, screen, position):
+    """A line that no window manager corrects: wholly on the screen."""
+    return 0 <= position <= (screen[0] if vertical else screen[1]) - THICKNESS
+
+
 class LineModel:
     """Where one line is: its position along its axis (Top of a horizontal line, Left of a
     vertical one), its bubble's place and its name, on a screen of a given size."""
@@ -59,14 +73,10 @@ class LineModel:
 
     def line_on_screen(self):
         """Wholly on screen, where no window manager corrects it."""
-        return 0 <= self.position <= self.extent - THICKNESS
+        return wholly_on_screen(self.vertical, self.screen, self.position)
 
     def _place_bubble(self):
-        size = BUBBLE[0] if self.vertical else BUBBLE[1]
-        if self.position + THICKNESS + size < self.extent:
-            self.bubble = self._along(self.position + THICKNESS)
-        else:
-            self.bubble = self._along(self.position - THICKNESS - size)
+        self.bubble = bubble_beside(self.vertical, self.screen, self.position)
 
     def _move_to(self, position):
         if position != self.position:

@@ -9,6 +9,7 @@ from Xlib import X, Xatom
 
 from e2e_fixture import (BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, steady,
                          wait_until)
+from line_model import bubble_beside, wholly_on_screen
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -24,14 +25,14 @@ def setUpModule():
 
 def beside(top):
     """Where the bubble goes after a move: below the line, or above it near the bottom."""
-    return (0, top + 3) if top + 3 + 60 < HEIGHT else (0, top - 3 - 60)
+    return bubble_beside(False, (WIDTH, HEIGHT), top)
 
 
 def on_screen(top):
     """A window manager leaves a line alone that lies wholly on screen; one off screen it
     may pull back (openbox does), so there the bubble, placed from the line's own
     position, tells where the line is."""
-    return 0 <= top <= HEIGHT - 3
+    return wholly_on_screen(False, (WIDTH, HEIGHT), top)
 
 
 # Menu paths, by keyboard: the submenu opens with Right on its entry.

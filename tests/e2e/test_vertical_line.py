@@ -5,6 +5,7 @@ import time
 import unittest
 
 from e2e_fixture import BACKEND, Program, Session
+from line_model import bubble_beside, wholly_on_screen
 
 SESSION = Session(800, 600)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -24,11 +25,11 @@ def setUpModule():
 
 def beside(left):
     """The bubble right of the line, or left of it near the right edge."""
-    return (left + 3, 0) if left + 3 + 70 < WIDTH else (left - 3 - 70, 0)
+    return bubble_beside(True, (WIDTH, HEIGHT), left)
 
 
 def on_screen(left):
-    return 0 <= left <= WIDTH - 3
+    return wholly_on_screen(True, (WIDTH, HEIGHT), left)
 
 
 class VerticalLine(unittest.TestCase):

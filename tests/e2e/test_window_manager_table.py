@@ -342,12 +342,7 @@ class WindowManagerTable:
                 p.stop()
 
 
-# One TestCase per manager, all from the one list.
-for _name in MANAGERS:
-    _class = f"Under{''.join(part.capitalize() for part in _name.split('-'))}"
-    globals()[_class] = type(_class, (WindowManagerTable, unittest.TestCase),
-                             {"window_manager": _name})
-del _name, _class
+fx.case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")
 
 if __name__ == "__main__":
     unittest.main()

@@ -144,11 +144,7 @@ class LineUnderXWayland:
                 p.stop()
 
 
-for _name in COMPOSITORS:
-    _class = f"Under{_name.capitalize()}"
-    globals()[_class] = type(_class, (LineUnderXWayland, unittest.TestCase),
-                             {"compositor": _name})
-del _name, _class
+fx.case_per_entry(globals(), LineUnderXWayland, COMPOSITORS, "compositor")
 
 if __name__ == "__main__":
     unittest.main()
