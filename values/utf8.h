@@ -10,6 +10,7 @@ namespace values {
 struct Utf8Char {
   std::size_t bytes;  // 1..4
   std::size_t units;  // UTF-16 units: 2 for a code point from U+10000 on, else 1
+  bool valid = true;  // false: a stray byte, not a well-formed sequence
 };
 
 // The character that starts at `pos` (< text.size()). A byte that does not begin a
@@ -20,6 +21,7 @@ inline Utf8Char NextUtf8Char(std::string_view text, std::size_t pos) {
   const unsigned char lead = byte(pos);
   std::size_t len = 0;
   unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  constexpr Utf8Char Stray{1, 1, false};
   if (lead < 0x80) return {1, 1};
   if (lead >= 0xC2 && lead <= 0xDF) {
     len = 2;
@@ -32,14 +34,14 @@ inline Utf8Char NextUtf8Char(std::string_view text, std::size_t pos) {
     if (lead == 0xF0) lo = 0x90;  // no overlong forms
     if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
-    return {1, 1};
+    return Stray;
   }
-  if (text.size() - pos < len) return {1, 1};
+  if (text.size() - pos < len) return Stray;
   for (std::size_t i = 1; i < len; ++i) {
     const unsigned char c = byte(pos + i);
-    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return {1, 1};
+    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return Stray;
   }
-  return {len, len == 4 ? 2u : 1u};
+  return {len, len == 4 ? 2u : 1u, true};
 }
 
 }  // namespace values

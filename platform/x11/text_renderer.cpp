@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/x11/complex_text.h"
+#include "values/utf8.h"
 
 namespace platform::x11 {
 
@@ -26,24 +27,13 @@ std::vector<char32_t> Decode(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    const int length = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 0;
-    char32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      valid = (byte(i + k) & 0xC0) == 0x80;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < Least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      valid = false;
-    out.push_back(valid ? cp : U'\uFFFD');
-    i += valid ? length : 1;
+    const values::Utf8Char ch = values::NextUtf8Char(text, i);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    constexpr unsigned char LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = byte(0) & LeadBits[ch.bytes];
+    for (std::size_t k = 1; k < ch.bytes; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+    out.push_back(ch.valid ? cp : U'\uFFFD');
+    i += ch.bytes;
   }
   return out;
 }
