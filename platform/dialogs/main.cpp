@@ -105,11 +105,6 @@ void PrepareProcess() {
   // makes nothing. Without a session bus libdbus would start one (dbus-launch, files in
   // $HOME) for the accessibility bridge: "disabled:" makes that connection fail at once.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("TMPDIR", "/dev/null");
-  // Font and GL caches (fontconfig, Mesa) would go to $XDG_CACHE_HOME or ~/.cache: a fresh
-  // machine showed ~/.cache made under mutter. A path where nothing can be made keeps
-  // them in memory; they are rebuilt per helper, which lives as long as its line.
-  qputenv("XDG_CACHE_HOME", "/dev/null");
-  qputenv("MESA_SHADER_CACHE_DISABLE", "true");
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
