@@ -1,7 +1,9 @@
-"""Measures guideline (the Linux program, on X11 of our own) against the floor program, side by side and interleaved, under a private Xvfb with openbox, and
-prints medians with min-max over the runs and each one's ratio to the floor.
+"""Measures guideline (the Linux program, on X11 of our own, and any other build given with
+--program) against the floor program, side by side and interleaved, under a private Xvfb
+with openbox, and prints medians with min-max over the runs and each one's ratio to the
+floor.
 
-Run it through bench/run, which builds both first.
+Run it through bench/run, which builds the floor and the Linux program first.
 """
 
 import argparse
@@ -11,6 +13,7 @@ import statistics
 import sys
 import time
 
+import fonts
 import measure
 from measure import NotTaken, Program
 from xsession import XSession
@@ -32,13 +35,29 @@ ROWS = [
     ("menu first", "right click -> first menu mapped", "ms", 1000),
     ("menu later", "right click -> later menus mapped (median of 4)", "ms", 1000),
     ("private after menus", "memory of one line: private, after its five menus", "MiB", 1),
+    ("prompt first", "Enter in a prompt -> line moved, first prompt of a line", "ms", 1000),
+    ("prompt later", "Enter in a prompt -> line moved, later prompts (median of 4)", "ms", 1000),
+    ("private after prompts", "memory of one line: private, after its five menus and prompts",
+     "MiB", 1),
 ]
+MENU_KEYS = ("menu first", "menu later", "private after menus")
+PROMPT_KEYS = ("prompt first", "prompt later", "private after prompts")
+PROMPTED = (400, 600, 400, 600, 400)  # the y typed into each prompt of a line
+DEFAULT_PROGRAM = ("x11", os.path.join(ROOT, "build/linux/guideline"))
+
+
+def named_program(text):
+    name, sep, path = text.partition("=")
+    if not sep or not name or not path:
+        raise argparse.ArgumentTypeError(f"{text!r} is not NAME=PATH")
+    return name, path
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"),
-                   help="the Linux program")
+    p.add_argument("--program", type=named_program, action="append",
+                   help="NAME=PATH of a program measured beside the floor, its column "
+                   "'guideline (NAME)'; again for each one (default: x11=build/linux/guideline)")
     p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--screen", default="1280x1024")
@@ -46,6 +65,8 @@ def parse_args():
     p.add_argument("--motions", type=int, default=1000)
     p.add_argument("--idle", type=float, default=10.0, help="seconds of idleness measured")
     p.add_argument("--lines", type=int, default=20)
+    p.add_argument("--fonts", choices=fonts.CHOICES, default="all",
+                   help="the fonts the programs see: all installed, or DejaVu only")
     p.add_argument("--log", default="/tmp/guideline-bench.log",
                    help="where the programs' own output goes")
     p.add_argument("--markdown", action="store_true", help="print the table as Markdown")
@@ -63,8 +84,7 @@ def measure_one(args, watcher, session, program, figures, log):
         for key in ("map", "bubble"):
             record(figures, program, key, times[key])
         if isinstance(times["map"], NotTaken):
-            for key in ("rss", "private", "latency", "drag", "menu first", "menu later",
-                        "private after menus"):
+            for key in ("rss", "private", "latency", "drag") + MENU_KEYS:
                 record(figures, program, key, times["map"])
             return
         watcher.drain(measure.SETTLE)
@@ -83,7 +103,7 @@ def measure_one(args, watcher, session, program, figures, log):
                 record(figures, program, "private after menus",
                        measure.memory(proc.pid)["private"])
             except NotTaken as why:
-                for key in ("menu first", "menu later", "private after menus"):
+                for key in MENU_KEYS:
                     record(figures, program, key, why)
         for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
                          ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
@@ -92,6 +112,29 @@ def measure_one(args, watcher, session, program, figures, log):
                 record(figures, program, key, run())
             except NotTaken as why:
                 record(figures, program, key, why)
+    finally:
+        measure.stop([proc])
+        watcher.forget(proc.pid)
+
+
+def measure_prompts(watcher, session, program, figures, log):
+    """Enter in the typed-coordinate prompt -> the line moved, on a line of its own, started
+    alone: the first prompt it shows and the later ones, then its private memory."""
+    proc, times = measure.start_one(watcher, session, program, 200, log)
+    try:
+        if isinstance(times["map"], NotTaken):
+            raise times["map"]
+        watcher.drain(measure.SETTLE)
+        line = watcher.window(proc.pid, LINE)
+        measure.ensure_focus(watcher, line, proc.pid)
+        moves = measure.prompt_latency(watcher, proc.pid, watcher.window(proc.pid, BUBBLE), line,
+                                       PROMPTED)
+        record(figures, program, "prompt first", moves[0])
+        record(figures, program, "prompt later", statistics.median(moves[1:]))
+        record(figures, program, "private after prompts", measure.memory(proc.pid)["private"])
+    except NotTaken as why:
+        for key in PROMPT_KEYS:
+            record(figures, program, key, why)
     finally:
         measure.stop([proc])
         watcher.forget(proc.pid)
@@ -165,7 +208,7 @@ def machine():
     return f"{os.cpu_count()} cores ({cpu}), Linux {platform.release()}"
 
 
-def report(args, figures, programs):
+def report(args, figures, programs, faces):
     fl, *measured = programs
     rows = []
     for key, label, unit, scale in ROWS:
@@ -181,6 +224,9 @@ def report(args, figures, programs):
     print()
     print(f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
           "interleaved; median (min-max)")
+    one, five, _ = os.getloadavg()
+    print(f"load average at the end: {one:.1f} (1 min), {five:.1f} (5 min)")
+    print(f"fonts: {'all installed' if args.fonts == 'all' else 'DejaVu only'} ({faces} faces)")
     for gl in measured:
         held = figures.get((gl.name, "focus held"), [])
         if held:
@@ -201,17 +247,19 @@ def main():
     args = parse_args()
     width, height = (int(v) for v in args.screen.split("x"))
     floor = Program("floor", args.floor, has_bubble=False)
-    programs = [Program("x11", args.program, has_bubble=True)]
+    programs = [Program(name, path, has_bubble=True)
+                for name, path in args.program or [DEFAULT_PROGRAM]]
     if not os.access(args.floor, os.X_OK):
         sys.exit(f"no floor program at {args.floor}; run bench/run")
-    figures = {}
+    figures = {(floor.name, key): [NotTaken("has no menu")] for key in MENU_KEYS + PROMPT_KEYS}
     for program in programs:
         if not os.access(program.path, os.X_OK):
             print(f"no program at {program.path}: its figures cannot be taken", file=sys.stderr)
             figures.update({(program.name, key): [NotTaken(f"no program at {program.path}")]
                             for key, *_ in ROWS})
             program.path = None
-    with open(args.log, "w") as log, XSession(width, height) as session:
+    with open(args.log, "w") as log, XSession(width, height, args.fonts) as session:
+        faces = fonts.faces(session.environment())
         watcher = Watcher(session.name)
         try:
             for run in range(args.runs):
@@ -223,6 +271,8 @@ def main():
                 started = time.perf_counter()
                 for program in order:
                     measure_one(args, watcher, session, program, figures, log)
+                    if program.has_bubble:
+                        measure_prompts(watcher, session, program, figures, log)
                 measure_idle(args, watcher, session, order, figures, log)
                 for program in order:
                     measure_many(args, watcher, session, program, figures, log)
@@ -230,7 +280,7 @@ def main():
                       file=sys.stderr)
         finally:
             watcher.close()
-    report(args, figures, [floor] + programs)
+    report(args, figures, [floor] + programs, faces)
 
 
 if __name__ == "__main__":

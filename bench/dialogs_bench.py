@@ -20,16 +20,12 @@ import time
 from Xlib import X, XK, display
 from Xlib.ext import xtest
 
+import fonts
+
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOLD = 0.08  # seconds between press and release; --hold
-
-DEJAVU_ONLY = """<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>
-<cachedir>/var/cache/fontconfig</cachedir></fontconfig>
-"""
-
 
 class Session:
     def __init__(self, env):
@@ -242,7 +238,7 @@ def main():
     p.add_argument("--driver", default=os.path.join(ROOT, "build/linux/dialog_driver"))
     p.add_argument("--uses", type=int, default=6)
     p.add_argument("--runs", type=int, default=3)
-    p.add_argument("--fonts", choices=("all", "dejavu"), default="all")
+    p.add_argument("--fonts", choices=fonts.CHOICES, default="all")
     p.add_argument("--hold", type=float, default=0.08, help="seconds a click is held")
     args = p.parse_args()
     HOLD = args.hold
@@ -250,12 +246,7 @@ def main():
     folder = tempfile.TemporaryDirectory(prefix="dialogs-bench-")
     os.chmod(folder.name, 0o700)
     env["XDG_RUNTIME_DIR"] = folder.name
-    if args.fonts == "dejavu":
-        config = os.path.join(folder.name, "fonts.conf")
-        with open(config, "w") as f:
-            f.write(DEJAVU_ONLY)
-        env["FONTCONFIG_FILE"] = config
-    faces = subprocess.run(["fc-list"], env=env, capture_output=True, text=True).stdout
+    env.update(fonts.environment(args.fonts, folder.name))
     figures = {}
     for run in range(args.runs):
         session = Session(env)
@@ -263,7 +254,7 @@ def main():
             bench_helper(session, args.driver, args.uses, figures)
         finally:
             session.close()
-    print(f"fonts: {args.fonts} ({len(faces.splitlines())} faces); {args.runs} runs of "
+    print(f"fonts: {args.fonts} ({fonts.faces(env)} faces); {args.runs} runs of "
           f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB")
     for (what, kind), values in sorted(figures.items()):
         scale = 1 if kind == "MiB" else 1000

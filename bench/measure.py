@@ -10,7 +10,7 @@ import time
 from Xlib import X, XK
 
 import procstat
-from xwatch import BUBBLE, LINE
+from xwatch import BUBBLE, BUBBLE_SIZE, LINE
 
 START_TIMEOUT = 10.0
 SETTLE = 0.5  # after start-up, before memory is read
@@ -95,23 +95,27 @@ def key_latency(watcher, line, presses, step=10):
     samples = []
     for i in range(presses):
         _, y0 = watcher.root_position(line)
-        expected = y0 + (step if i % 2 == 0 else -step)
         t0 = time.perf_counter()
         watcher.press_key(keys[i % 2])
-        arrived = None
-        deadline = t0 + 2.0
-        while arrived is None:
-            got = watcher.next_event(deadline)
-            if got is None:
-                raise NotTaken(f"press {i + 1} did not move the line by {step} px within 2 s")
-            event, stamp = got
-            if event.type == X.ConfigureNotify and event.window == line:
-                y = event.y if event.send_event else watcher.root_position(line)[1]
-                if y == expected:
-                    arrived = stamp
+        arrived = _line_at(watcher, line, y0 + (step if i % 2 == 0 else -step), t0 + 2.0)
+        if arrived is None:
+            raise NotTaken(f"press {i + 1} did not move the line by {step} px within 2 s")
         samples.append(arrived - t0)
         watcher.drain(0.002)  # let the program finish with this key (its bubble follows)
     return statistics.median(samples)
+
+
+def _line_at(watcher, line, y, deadline):
+    """The time of the line's ConfigureNotify at root `y` (a window manager's synthetic one
+    gives root coordinates; a real one, the parent's), or None at the deadline."""
+    while True:
+        got = watcher.next_event(deadline)
+        if got is None:
+            return None
+        event, stamp = got
+        if event.type == X.ConfigureNotify and event.window == line and \
+                (event.y if event.send_event else watcher.root_position(line)[1]) == y:
+            return stamp
 
 
 def wait_quiet(pid, quiet=0.2, limit=3.0):
@@ -170,17 +174,10 @@ def _family(pid):
 def menu_latency(watcher, pid, bubble, opens):
     """Seconds from the release of a right click on the bubble to the MapNotify of the
     menu's window, for each of `opens` menus (Escape closes each)."""
-    x, y = watcher.root_position(bubble)
     escape = watcher.keycode(XK.string_to_keysym("Escape"))
     samples = []
     for i in range(opens):
-        watcher.move_pointer(x + 35, y + 30)
-        watcher.button(True, 3)
-        watcher.d.sync()
-        watcher.drain(0.05)
-        t0 = time.perf_counter()
-        watcher.button(False, 3)
-        watcher.d.flush()
+        t0 = _right_click(watcher, bubble)
         deadline = t0 + 10.0
         shown = None
         while shown is None:
@@ -196,6 +193,91 @@ def menu_latency(watcher, pid, bubble, opens):
         watcher.move_pointer(watcher.width - 1, watcher.height - 1)
         watcher.d.sync()
         watcher.drain(0.3)
+    return samples
+
+
+def _right_click(watcher, bubble):
+    """A right click on the middle of the bubble, held 50 ms (the X11 program readies its
+    helper on the press; the menu opens on the release); returns the time of the release."""
+    x, y = watcher.root_position(bubble)
+    watcher.move_pointer(x + BUBBLE_SIZE[0] // 2, y + BUBBLE_SIZE[1] // 2)
+    watcher.button(True, 3)
+    watcher.d.sync()
+    watcher.drain(0.05)
+    t0 = time.perf_counter()
+    watcher.button(False, 3)
+    watcher.d.flush()
+    return t0
+
+
+def _keys(watcher, *names):
+    for name in names:
+        watcher.press_key(watcher.keycode(XK.string_to_keysym(name)))
+
+
+def _mapped(watcher, family, override, deadline):
+    """The next window of the process family mapped, an override-redirect one (a menu) or a
+    managed one (a prompt: its frame's map, with openbox); None at the deadline."""
+    while True:
+        got = watcher.next_event(deadline)
+        if got is None:
+            return None
+        event, _ = got
+        if event.type == X.MapNotify and event.override == override:
+            window = watcher.client_in.get(event.window.id, event.window)
+            if watcher.pid_of(window) in family:
+                return window
+
+
+def _grabbed_from(watcher, focused, deadline):
+    """Whether another client grabbed the keyboard from `focused` (its FocusOut in grab
+    mode: a menu now takes the keys) before the deadline."""
+    while True:
+        got = watcher.next_event(deadline)
+        if got is None:
+            return False
+        event, _ = got
+        if event.type == X.FocusOut and event.mode == X.NotifyGrab and event.window == focused:
+            return True
+
+
+def prompt_latency(watcher, pid, bubble, line, values):
+    """Seconds from the XTest press of Return in the typed-coordinate prompt to the line's
+    ConfigureNotify at the typed y, for each value of `values` in turn. Each prompt is
+    reached with the keyboard through the menu ("Переместить в" -> "Куда скажут"), each
+    key sent once the window that takes it is there (the menu holding the keyboard, its
+    submenu mapped, the prompt mapped and focused)."""
+    mask = X.StructureNotifyMask | X.VisibilityChangeMask | X.FocusChangeMask
+    line.change_attributes(event_mask=mask)
+    samples = []
+    for i, value in enumerate(values):
+        focused = watcher.focus()  # the line or its application window
+        focused.change_attributes(event_mask=mask)
+        deadline = _right_click(watcher, bubble) + 10.0
+        grabbed = _grabbed_from(watcher, focused, deadline)
+        family = _family(pid)
+        _keys(watcher, "Down", "Down", "Right")
+        if not grabbed or _mapped(watcher, family, True, deadline) is None:
+            raise NotTaken(f"menu {i + 1} or its submenu did not open within 10 s")
+        _keys(watcher, "Down", "Down", "Down", "Return")
+        prompt = _mapped(watcher, family, False, deadline)
+        if prompt is None:
+            raise NotTaken(f"prompt {i + 1} was not shown within 10 s")
+        prompt.change_attributes(event_mask=mask)
+        watcher.d.sync()
+        if not watcher.wait_until(lambda: watcher.focus() == prompt, 10.0):
+            raise NotTaken(f"prompt {i + 1} did not take the focus within 10 s")
+        _keys(watcher, *str(value))  # the field's value is selected: typing replaces it
+        t0 = time.perf_counter()
+        _keys(watcher, "Return")
+        moved = _line_at(watcher, line, value, t0 + 10.0)
+        if moved is None:
+            raise NotTaken(f"prompt {i + 1} did not move the line to y={value} within 10 s")
+        samples.append(moved - t0)
+        # The line takes the keyboard back before the next menu is opened on it.
+        watcher.wait_until(lambda: watcher.focus() != prompt and
+                           watcher.pid_of(watcher.focus()) == pid, 10.0)
+        watcher.drain(QUIET)
     return samples
 
 

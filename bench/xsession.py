@@ -1,4 +1,5 @@
-"""A private X server (Xvfb) with openbox, started and stopped by process id."""
+"""A private X server (Xvfb) with openbox, started and stopped by process id, and the
+environment of the programs run on it (their fonts among it)."""
 
 import os
 import select
@@ -8,13 +9,17 @@ import time
 
 from Xlib import display as xdisplay
 
+import fonts
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class XSession:
-    def __init__(self, width, height):
+    def __init__(self, width, height, font_choice="all"):
         self.width = width
         self.height = height
+        self.font_choice = font_choice
+        self.font_env = {}
         self.name = None  # the display the server chose, once started
         self.server = None
         self.wm = None
@@ -43,6 +48,7 @@ class XSession:
             raise RuntimeError("Xvfb did not start")
         self.name = f":{int(answer.strip())}"
         self.runtime_dir = tempfile.TemporaryDirectory(prefix="guideline-bench-")
+        self.font_env = fonts.environment(self.font_choice, self.runtime_dir.name)
         self.wm = subprocess.Popen(
             ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
             env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -66,6 +72,7 @@ class XSession:
         env["QT_QPA_PLATFORM"] = "xcb"
         if self.runtime_dir:
             env["XDG_RUNTIME_DIR"] = self.runtime_dir.name
+        env.update(self.font_env)
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SESSION_MANAGER", None)
         return env
