@@ -19,6 +19,10 @@ struct Owner {
   unsigned long userTime;
 };
 
+// Loads the style and the menu's font and draws a menu off screen, so that the first menu
+// does not wait for them.
+void PrepareMenu();
+
 // The entry chosen, or -1 when the menu was dismissed.
 int ShowMenu(const std::vector<Entry>& entries, int x, int y);
 

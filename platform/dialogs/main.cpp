@@ -136,6 +136,7 @@ int main() {
   static char* qtArgv[] = {qtName, nullptr};
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
+  dialogs::PrepareMenu();
 
   dialogs::Reader in([](std::string& buffer) { return FillFrom(STDIN_FILENO, buffer); });
   for (;;) {

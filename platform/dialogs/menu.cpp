@@ -1,4 +1,5 @@
 // The popup menu: the flattened entries rebuilt into a QMenu and its submenus.
+#include <QImage>
 #include <QMenu>
 
 #include "platform/dialogs/dialogs.h"
@@ -23,6 +24,13 @@ int ShowMenu(const std::vector<Entry>& entries, int x, int y) {
   }
   const QAction* chosen = root.exec(QPoint(x, y));
   return chosen == nullptr || !chosen->data().isValid() ? -1 : chosen->data().toInt();
+}
+
+void PrepareMenu() {
+  QMenu menu;
+  menu.addAction(QStringLiteral("Переместить в"));
+  QImage image(menu.sizeHint(), QImage::Format_ARGB32_Premultiplied);
+  menu.render(&image);
 }
 
 }  // namespace dialogs
