@@ -254,6 +254,7 @@ class Session:
     def start(self):
         self._start_server()
         self.x = self._connect()
+        self._switch_keyboard_to_xtest()
         if self.window_manager is None:
             return self
         manager = WINDOW_MANAGERS[self.window_manager]
@@ -279,6 +280,23 @@ class Session:
                                                       self.height - PANEL_HEIGHT),
                        20, "the panel's strut in the work area")
         return self
+
+    def _switch_keyboard_to_xtest(self):
+        """The first key that XTest sends to a fresh server switches the server's keyboard
+        over to XTest's own device, and every client then gets MappingNotify: the
+        keyboard has changed. A window manager drops and grabs again each of its keys
+        then, so a shortcut pressed meanwhile found no grab: under kwin, the Alt of a
+        session's first Alt+Tab brought the MappingNotify, kglobalaccel ungrabbed its keys,
+        and the Tab went to the focused window. One key before any other client is there
+        makes the switch: the server makes it while it handles that key, so the
+        MappingNotify is in our queue once the server has answered us."""
+        keycode = self.x.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+        xtest.fake_input(self.x, X.KeyPress, keycode)
+        xtest.fake_input(self.x, X.KeyRelease, keycode)
+        self.x.sync()
+        types = [self.x.next_event().type for _ in range(self.x.pending_events())]
+        if X.MappingNotify not in types:
+            raise AssertionError(f"no MappingNotify after the session's first key: {types}")
 
     def desktop_env(self, extra=None):
         """The environment of the desktop's own programs (manager, panel): a HOME of the
@@ -418,6 +436,7 @@ class Screen:
         self.session = session
         self.x = session._connect() if own_connection else session.x
         self.root = self.x.screen().root
+        self._never_mapped = None  # the window that keyboard_grabbed asks for the keyboard
 
     def atom(self, name):
         return self.x.intern_atom(name)
@@ -509,13 +528,23 @@ class Screen:
             return f"{focus.id:#x} (gone)"
 
     def keyboard_grabbed(self):
-        """True while another client holds the keyboard (a grab of ours then fails)."""
-        status = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
-        if status != X.GrabSuccess:
-            return True
-        self.x.ungrab_keyboard(X.CurrentTime)
-        self.x.sync()
-        return False
+        """True while another client holds the keyboard. The probe never takes it: it asks
+        for the keyboard on a window of ours that is never mapped, which the server
+        answers with AlreadyGrabbed while another client holds the keyboard and with
+        GrabNotViewable otherwise. A real grab of ours, however short, made a manager's
+        own grab fail: kwin's Alt+Tab got AlreadyGrabbed while ours was held (and a grab
+        with a timestamp from before ours gets GrabInvalidTime after it), and then kwin
+        did nothing."""
+        if self._never_mapped is None:
+            self._never_mapped = self.root.create_window(0, 0, 1, 1, 0, 0, X.InputOnly,
+                                                         X.CopyFromParent)
+        status = self._never_mapped.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync,
+                                                  X.CurrentTime)
+        if status == X.GrabSuccess:  # no server does this; give it back at once
+            self.x.ungrab_keyboard(X.CurrentTime)
+            self.x.sync()
+            raise AssertionError("the keyboard probe took the keyboard")
+        return status == X.AlreadyGrabbed
 
     def key_grabbed(self, name, *modifiers):
         """True when another client (a window manager's shortcut) has grabbed this key with

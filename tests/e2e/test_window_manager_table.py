@@ -149,12 +149,11 @@ class WindowManagerTable:
     def press_shortcut(self, key, *modifiers):
         """A manager's shortcut as a user gives it: the modifiers held until the manager has
         handled the key. While the key is held the manager's passive grab holds the
-        keyboard, so probing it then is safe (kglobalaccel, which takes kwin's keys, lets
-        go at once, hence the bounded wait); a probe after the release could take the
-        keyboard from a manager about to grab it for a mode or a switcher (kwin hears of
-        its keys from kglobalaccel and grabs late), so the barrier comes first. openbox's
-        Alt+Tab cycles only while Alt is still down once it has taken the Tab; xfwm4 may
-        leave the barrier unanswered until Alt's release ends its cycle."""
+        keyboard (kglobalaccel, which takes kwin's keys, lets go at once and kwin grabs a
+        moment later, hence the bounded wait; the probe never takes the keyboard, so it
+        cannot make that grab fail). openbox's Alt+Tab cycles only while Alt is still down
+        once it has taken the Tab; xfwm4 may leave the barrier unanswered until Alt's
+        release ends its cycle."""
         held = []
         try:
             for k in (*modifiers, key):
