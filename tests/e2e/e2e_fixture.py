@@ -285,7 +285,7 @@ class Session:
         """The first key that XTest sends to a fresh server switches the server's keyboard
         over to XTest's own device, and every client then gets MappingNotify: the
         keyboard has changed. A window manager drops and grabs again each of its keys
-        then, so a shortcut pressed meanwhile found no grab: under kwin, the Alt of a
+        then, and a shortcut pressed meanwhile finds no grab: under kwin, the Alt of a
         session's first Alt+Tab brought the MappingNotify, kglobalaccel ungrabbed its keys,
         and the Tab went to the focused window. One key before any other client is there
         makes the switch: the server makes it while it handles that key, so the
