@@ -25,7 +25,7 @@ import unittest
 from dataclasses import dataclass, field
 from typing import Callable
 
-from Xlib import X, XK, Xatom, display
+from Xlib import X, XK, Xatom, display, error
 from Xlib.ext import shape, xtest
 
 import wine_runner
@@ -550,7 +550,6 @@ class Screen:
         """True when another client (a window manager's shortcut) has grabbed this key with
         exactly these modifiers on the root, with a core grab or an XInput 2 one (mutter):
         our own grab of it then fails."""
-        from Xlib import error
         from Xlib.ext import xinput
         masks = {"Shift_L": X.ShiftMask, "Control_L": X.ControlMask, "Alt_L": X.Mod1Mask,
                  "Super_L": X.Mod4Mask}
@@ -764,11 +763,18 @@ class Program:
             return {pid}
 
     def visible_windows(self):
-        """The program's viewable windows but an invisible application window."""
-        return [w for w in self.windows() if not self._application_window(w)]
+        """The program's viewable windows but an invisible application window, and but one
+        that has gone since they were listed (a prompt that closes)."""
+        return [w for w in self.windows() if self._application_window(w) is False]
 
     def _application_window(self, window):
-        return BACKEND.application_window and self.screen.rect(window)[2:] == (1, 1)
+        """Whether `window` is the invisible application window; None once it has gone."""
+        if not BACKEND.application_window:
+            return False
+        try:
+            return self.screen.rect(window)[2:] == (1, 1)
+        except error.XError:
+            return None
 
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and
