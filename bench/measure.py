@@ -105,17 +105,21 @@ def key_latency(watcher, line, presses, step=10):
     return statistics.median(samples)
 
 
+def _first_event(watcher, deadline, matches):
+    """The first event that `matches`, with the time it was read; None at the deadline."""
+    while True:
+        got = watcher.next_event(deadline)
+        if got is None or matches(got[0]):
+            return got
+
+
 def _line_at(watcher, line, y, deadline):
     """The time of the line's ConfigureNotify at root `y` (a window manager's synthetic one
     gives root coordinates; a real one, the parent's), or None at the deadline."""
-    while True:
-        got = watcher.next_event(deadline)
-        if got is None:
-            return None
-        event, stamp = got
-        if event.type == X.ConfigureNotify and event.window == line and \
-                (event.y if event.send_event else watcher.root_position(line)[1]) == y:
-            return stamp
+    got = _first_event(watcher, deadline, lambda e: e.type == X.ConfigureNotify and
+                       e.window == line and
+                       (e.y if e.send_event else watcher.root_position(line)[1]) == y)
+    return None if got is None else got[1]
 
 
 def wait_quiet(pid, quiet=0.2, limit=3.0):
@@ -178,17 +182,11 @@ def menu_latency(watcher, pid, bubble, opens):
     samples = []
     for i in range(opens):
         t0 = _right_click(watcher, bubble)
-        deadline = t0 + 10.0
-        shown = None
-        while shown is None:
-            got = watcher.next_event(deadline)
-            if got is None:
-                raise NotTaken(f"menu {i + 1} was not shown within 10 s")
-            event, stamp = got
-            if event.type == X.MapNotify and event.window != bubble and \
-                    watcher.pid_of(event.window) in _family(pid):
-                shown = stamp
-        samples.append(shown - t0)
+        got = _first_event(watcher, t0 + 10.0, lambda e: e.type == X.MapNotify and
+                           e.window != bubble and watcher.pid_of(e.window) in _family(pid))
+        if got is None:
+            raise NotTaken(f"menu {i + 1} was not shown within 10 s")
+        samples.append(got[1] - t0)
         watcher.press_key(escape)
         watcher.move_pointer(watcher.width - 1, watcher.height - 1)
         watcher.d.sync()
@@ -218,27 +216,18 @@ def _keys(watcher, *names):
 def _mapped(watcher, family, override, deadline):
     """The next window of the process family mapped, an override-redirect one (a menu) or a
     managed one (a prompt: its frame's map, with openbox); None at the deadline."""
-    while True:
-        got = watcher.next_event(deadline)
-        if got is None:
-            return None
-        event, _ = got
-        if event.type == X.MapNotify and event.override == override:
-            window = watcher.client_in.get(event.window.id, event.window)
-            if watcher.pid_of(window) in family:
-                return window
+    def client(event):
+        return watcher.client_in.get(event.window.id, event.window)
+    got = _first_event(watcher, deadline, lambda e: e.type == X.MapNotify and
+                       e.override == override and watcher.pid_of(client(e)) in family)
+    return None if got is None else client(got[0])
 
 
 def _grabbed_from(watcher, focused, deadline):
     """Whether another client grabbed the keyboard from `focused` (its FocusOut in grab
     mode: a menu now takes the keys) before the deadline."""
-    while True:
-        got = watcher.next_event(deadline)
-        if got is None:
-            return False
-        event, _ = got
-        if event.type == X.FocusOut and event.mode == X.NotifyGrab and event.window == focused:
-            return True
+    return _first_event(watcher, deadline, lambda e: e.type == X.FocusOut and
+                        e.mode == X.NotifyGrab and e.window == focused) is not None
 
 
 def prompt_latency(watcher, pid, bubble, line, values):
