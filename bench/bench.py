@@ -37,8 +37,12 @@ ROWS = [
     ("private after menus", "memory of one line: private, after its five menus", "MiB", 1),
     ("prompt first", "Enter in a prompt -> line moved, first prompt of a line", "ms", 1000),
     ("prompt later", "Enter in a prompt -> line moved, later prompts (median of 4)", "ms", 1000),
-    ("private after prompts", "memory of one line: private, after its five menus and prompts",
-     "MiB", 1),
+    (
+        "private after prompts",
+        "memory of one line: private, after its five menus and prompts",
+        "MiB",
+        1,
+    ),
 ]
 MENU_KEYS = ("menu first", "menu later", "private after menus")
 PROMPT_KEYS = ("prompt first", "prompt later", "private after prompts")
@@ -55,9 +59,13 @@ def named_program(text):
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--program", type=named_program, action="append",
-                   help="NAME=PATH of a program measured beside the floor, its column "
-                   "'guideline (NAME)'; again for each one (default: x11=build/linux/guideline)")
+    p.add_argument(
+        "--program",
+        type=named_program,
+        action="append",
+        help="NAME=PATH of a program measured beside the floor, its column "
+        "'guideline (NAME)'; again for each one (default: x11=build/linux/guideline)",
+    )
     p.add_argument("--floor", default=os.path.join(ROOT, "build/bench/guideline_floor"))
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--screen", default="1280x1024")
@@ -65,10 +73,15 @@ def parse_args():
     p.add_argument("--motions", type=int, default=1000)
     p.add_argument("--idle", type=float, default=10.0, help="seconds of idleness measured")
     p.add_argument("--lines", type=int, default=20)
-    p.add_argument("--fonts", choices=fonts.CHOICES, default="all",
-                   help="the fonts the programs see: all installed, or DejaVu only")
-    p.add_argument("--log", default="/tmp/guideline-bench.log",
-                   help="where the programs' own output goes")
+    p.add_argument(
+        "--fonts",
+        choices=fonts.CHOICES,
+        default="all",
+        help="the fonts the programs see: all installed, or DejaVu only",
+    )
+    p.add_argument(
+        "--log", default="/tmp/guideline-bench.log", help="where the programs' own output goes"
+    )
     p.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     return p.parse_args()
 
@@ -96,18 +109,17 @@ def measure_one(args, watcher, session, program, figures, log):
         record(figures, program, "focus held", held)
         if program.has_bubble:
             try:
-                menus = measure.menu_latency(watcher, proc.pid,
-                                             watcher.window(proc.pid, BUBBLE), 5)
+                menus = measure.menu_latency(watcher, proc.pid, watcher.window(proc.pid, BUBBLE), 5)
                 record(figures, program, "menu first", menus[0])
                 record(figures, program, "menu later", statistics.median(menus[1:]))
-                record(figures, program, "private after menus",
-                       measure.memory(proc.pid)["private"])
+                record(figures, program, "private after menus", measure.memory(proc.pid)["private"])
             except NotTaken as why:
                 for key in MENU_KEYS:
                     record(figures, program, key, why)
-        for key, run in (("latency", lambda: measure.key_latency(watcher, line, args.presses)),
-                         ("drag", lambda: measure.drag_cost(watcher, proc.pid, line,
-                                                            args.motions))):
+        for key, run in (
+            ("latency", lambda: measure.key_latency(watcher, line, args.presses)),
+            ("drag", lambda: measure.drag_cost(watcher, proc.pid, line, args.motions)),
+        ):
             try:
                 record(figures, program, key, run())
             except NotTaken as why:
@@ -127,8 +139,9 @@ def measure_prompts(watcher, session, program, figures, log):
         watcher.drain(measure.SETTLE)
         line = watcher.window(proc.pid, LINE)
         measure.ensure_focus(watcher, line, proc.pid)
-        moves = measure.prompt_latency(watcher, proc.pid, watcher.window(proc.pid, BUBBLE), line,
-                                       PROMPTED)
+        moves = measure.prompt_latency(
+            watcher, proc.pid, watcher.window(proc.pid, BUBBLE), line, PROMPTED
+        )
         record(figures, program, "prompt first", moves[0])
         record(figures, program, "prompt later", statistics.median(moves[1:]))
         record(figures, program, "private after prompts", measure.memory(proc.pid)["private"])
@@ -148,8 +161,11 @@ def measure_idle(args, watcher, session, programs, figures, log):
             proc, times = measure.start_one(watcher, session, program, 300 + 200 * i, log)
             procs[program.name] = (program, proc, times)
         watcher.drain(1.0)
-        alive = [proc for program, proc, times in procs.values()
-                 if not isinstance(times["map"], NotTaken)]
+        alive = [
+            proc
+            for program, proc, times in procs.values()
+            if not isinstance(times["map"], NotTaken)
+        ]
         counts = measure.idle_switches(alive, args.idle)
         for program, proc, times in procs.values():
             failed = times["map"] if isinstance(times["map"], NotTaken) else None
@@ -220,18 +236,23 @@ def report(args, figures, programs, faces):
             row += [fmt(*a[:2], args.runs, a[2]), ratio(a[0], b[0])]
         rows.append(tuple(row))
     header = ("measure", "floor") + tuple(
-        c for gl in measured for c in (f"guideline ({gl.name})", "ratio"))
+        c for gl in measured for c in (f"guideline ({gl.name})", "ratio")
+    )
     print()
-    print(f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
-          "interleaved; median (min-max)")
+    print(
+        f"machine: {machine()}; Xvfb {args.screen}x24 with openbox; {args.runs} runs, "
+        "interleaved; median (min-max)"
+    )
     one, five, _ = os.getloadavg()
     print(f"load average at the end: {one:.1f} (1 min), {five:.1f} (5 min)")
     print(f"fonts: {'all installed' if args.fonts == 'all' else 'DejaVu only'} ({faces} faces)")
     for gl in measured:
         held = figures.get((gl.name, "focus held"), [])
         if held:
-            print(f"guideline ({gl.name}) held the keyboard focus by itself after start-up in "
-                  f"{sum(held)} of {len(held)} runs")
+            print(
+                f"guideline ({gl.name}) held the keyboard focus by itself after start-up in "
+                f"{sum(held)} of {len(held)} runs"
+            )
     if args.markdown:
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
@@ -247,16 +268,21 @@ def main():
     args = parse_args()
     width, height = (int(v) for v in args.screen.split("x"))
     floor = Program("floor", args.floor, has_bubble=False)
-    programs = [Program(name, path, has_bubble=True)
-                for name, path in args.program or [DEFAULT_PROGRAM]]
+    programs = [
+        Program(name, path, has_bubble=True) for name, path in args.program or [DEFAULT_PROGRAM]
+    ]
     if not os.access(args.floor, os.X_OK):
         sys.exit(f"no floor program at {args.floor}; run bench/run")
     figures = {(floor.name, key): [NotTaken("has no menu")] for key in MENU_KEYS + PROMPT_KEYS}
     for program in programs:
         if not os.access(program.path, os.X_OK):
             print(f"no program at {program.path}: its figures cannot be taken", file=sys.stderr)
-            figures.update({(program.name, key): [NotTaken(f"no program at {program.path}")]
-                            for key, *_ in ROWS})
+            figures.update(
+                {
+                    (program.name, key): [NotTaken(f"no program at {program.path}")]
+                    for key, *_ in ROWS
+                }
+            )
             program.path = None
     with open(args.log, "w") as log, XSession(width, height, args.fonts) as session:
         faces = fonts.faces(session.environment())
@@ -276,8 +302,10 @@ def main():
                 measure_idle(args, watcher, session, order, figures, log)
                 for program in order:
                     measure_many(args, watcher, session, program, figures, log)
-                print(f"run {run + 1} of {args.runs} done in {time.perf_counter() - started:.0f} s",
-                      file=sys.stderr)
+                print(
+                    f"run {run + 1} of {args.runs} done in {time.perf_counter() - started:.0f} s",
+                    file=sys.stderr,
+                )
         finally:
             watcher.close()
     report(args, figures, [floor] + programs, faces)

@@ -27,22 +27,38 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOLD = 0.08  # seconds between press and release; --hold
 
+
 class Session:
     def __init__(self, env):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [
+                "Xvfb",
+                "-displayfd",
+                str(write_end),
+                "-screen",
+                "0",
+                "1280x1024x24",
+                "-nolisten",
+                "tcp",
+                "-noreset",
+            ],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             self.name = ":" + pipe.readline().strip()
         self.env = dict(env, DISPLAY=self.name)
         self.x = display.Display(self.name)
         self.root = self.x.screen().root
-        self.wm = subprocess.Popen(["openbox", "--config-file",
-                                    os.path.join(HERE, "openbox-rc.xml")], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = subprocess.Popen(
+            ["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
+            env=self.env,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
         while self.root.get_full_property(check, X.AnyPropertyType) is None:
             time.sleep(0.02)
@@ -72,8 +88,9 @@ class Session:
         while time.monotonic() < deadline:
             while self.x.pending_events():
                 e = self.x.next_event()
-                if e.type == X.MapNotify and (override_redirect is None or
-                                              e.override == override_redirect):
+                if e.type == X.MapNotify and (
+                    override_redirect is None or e.override == override_redirect
+                ):
                     return time.perf_counter(), e.window
             select.select([self.x.fileno()], [], [], 0.05)
         raise RuntimeError("no window mapped")
@@ -148,13 +165,15 @@ def window_of_pid(session, pid):
                 if found:
                     return found
         return None
+
     return walk(session.root, 2)
 
 
 def bench_helper(session, driver, uses, figures):
     """Menu then prompt from one driver each, `uses` times; the helper is fresh at the first."""
-    proc = subprocess.Popen([driver, "menu", str(uses + 1)], env=session.env,
-                            stdout=subprocess.PIPE, bufsize=0)
+    proc = subprocess.Popen(
+        [driver, "menu", str(uses + 1)], env=session.env, stdout=subprocess.PIPE, bufsize=0
+    )
     proc.stdout.readline()  # ready
     win = window_of_pid(session, proc.pid)
     x, y, w, h = session.rect(win)
@@ -180,8 +199,12 @@ def bench_helper(session, driver, uses, figures):
     proc.kill()
     proc.wait()
 
-    proc = subprocess.Popen([driver, "prompt", "Новое имя линии", "Имя:", "Линия", "255",
-                             str(uses)], env=session.env, stdout=subprocess.PIPE, bufsize=0)
+    proc = subprocess.Popen(
+        [driver, "prompt", "Новое имя линии", "Имя:", "Линия", "255", str(uses)],
+        env=session.env,
+        stdout=subprocess.PIPE,
+        bufsize=0,
+    )
     proc.stdout.readline()
     win = window_of_pid(session, proc.pid)
     x, y, w, h = session.rect(win)
@@ -254,8 +277,10 @@ def main():
             bench_helper(session, args.driver, args.uses, figures)
         finally:
             session.close()
-    print(f"fonts: {args.fonts} ({fonts.faces(env)} faces); {args.runs} runs of "
-          f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB")
+    print(
+        f"fonts: {args.fonts} ({fonts.faces(env)} faces); {args.runs} runs of "
+        f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB"
+    )
     for (what, kind), values in sorted(figures.items()):
         scale = 1 if kind == "MiB" else 1000
         v = [x * scale for x in values]

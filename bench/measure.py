@@ -28,8 +28,13 @@ class Program:
         self.has_bubble = has_bubble
 
     def start(self, session, position, log):
-        return subprocess.Popen([self.path, "0", str(position), "Bench"], env=session.environment(),
-                                stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        return subprocess.Popen(
+            [self.path, "0", str(position), "Bench"],
+            env=session.environment(),
+            stdout=log,
+            stderr=log,
+            stdin=subprocess.DEVNULL,
+        )
 
 
 def stop(procs):
@@ -55,14 +60,16 @@ def start_one(watcher, session, program, position, log):
     t0 = time.perf_counter()
     proc = program.start(session, position, log)
     watcher.follow(proc.pid)
-    watcher.wait_until(lambda: startup_done(watcher, program, proc.pid) or proc.poll() is not None,
-                       START_TIMEOUT)
+    watcher.wait_until(
+        lambda: startup_done(watcher, program, proc.pid) or proc.poll() is not None, START_TIMEOUT
+    )
     line = watcher.shown_at(proc.pid, LINE)
     bubble = watcher.shown_at(proc.pid, BUBBLE)
     times = {
         "map": line - t0 if line else NotTaken("the line was not shown within 10 s"),
         "bubble": (bubble - t0 if bubble else NotTaken("the bubble was not shown within 10 s"))
-        if program.has_bubble else NotTaken("has no bubble"),
+        if program.has_bubble
+        else NotTaken("has no bubble"),
     }
     if proc.poll() is not None:
         reason = NotTaken(f"the program exited with status {proc.returncode}")
@@ -116,9 +123,13 @@ def _first_event(watcher, deadline, matches):
 def _line_at(watcher, line, y, deadline):
     """The time of the line's ConfigureNotify at root `y` (a window manager's synthetic one
     gives root coordinates; a real one, the parent's), or None at the deadline."""
-    got = _first_event(watcher, deadline, lambda e: e.type == X.ConfigureNotify and
-                       e.window == line and
-                       (e.y if e.send_event else watcher.root_position(line)[1]) == y)
+    got = _first_event(
+        watcher,
+        deadline,
+        lambda e: e.type == X.ConfigureNotify
+        and e.window == line
+        and (e.y if e.send_event else watcher.root_position(line)[1]) == y,
+    )
     return None if got is None else got[1]
 
 
@@ -182,8 +193,13 @@ def menu_latency(watcher, pid, bubble, opens):
     samples = []
     for i in range(opens):
         t0 = _right_click(watcher, bubble)
-        got = _first_event(watcher, t0 + 10.0, lambda e: e.type == X.MapNotify and
-                           e.window != bubble and watcher.pid_of(e.window) in _family(pid))
+        got = _first_event(
+            watcher,
+            t0 + 10.0,
+            lambda e: e.type == X.MapNotify
+            and e.window != bubble
+            and watcher.pid_of(e.window) in _family(pid),
+        )
         if got is None:
             raise NotTaken(f"menu {i + 1} was not shown within 10 s")
         samples.append(got[1] - t0)
@@ -216,18 +232,31 @@ def _keys(watcher, *names):
 def _mapped(watcher, family, override, deadline):
     """The next window of the process family mapped, an override-redirect one (a menu) or a
     managed one (a prompt: its frame's map, with openbox); None at the deadline."""
+
     def client(event):
         return watcher.client_in.get(event.window.id, event.window)
-    got = _first_event(watcher, deadline, lambda e: e.type == X.MapNotify and
-                       e.override == override and watcher.pid_of(client(e)) in family)
+
+    got = _first_event(
+        watcher,
+        deadline,
+        lambda e: e.type == X.MapNotify
+        and e.override == override
+        and watcher.pid_of(client(e)) in family,
+    )
     return None if got is None else client(got[0])
 
 
 def _grabbed_from(watcher, focused, deadline):
     """Whether another client grabbed the keyboard from `focused` (its FocusOut in grab
     mode: a menu now takes the keys) before the deadline."""
-    return _first_event(watcher, deadline, lambda e: e.type == X.FocusOut and
-                        e.mode == X.NotifyGrab and e.window == focused) is not None
+    return (
+        _first_event(
+            watcher,
+            deadline,
+            lambda e: e.type == X.FocusOut and e.mode == X.NotifyGrab and e.window == focused,
+        )
+        is not None
+    )
 
 
 def prompt_latency(watcher, pid, bubble, line, values):
@@ -264,8 +293,9 @@ def prompt_latency(watcher, pid, bubble, line, values):
             raise NotTaken(f"prompt {i + 1} did not move the line to y={value} within 10 s")
         samples.append(moved - t0)
         # The line takes the keyboard back before the next menu is opened on it.
-        watcher.wait_until(lambda: watcher.focus() != prompt and
-                           watcher.pid_of(watcher.focus()) == pid, 10.0)
+        watcher.wait_until(
+            lambda: watcher.focus() != prompt and watcher.pid_of(watcher.focus()) == pid, 10.0
+        )
         watcher.drain(QUIET)
     return samples
 
@@ -274,8 +304,10 @@ def idle_switches(procs, seconds):
     """Context switches of each whole process over `seconds` of idleness."""
     before = {p.pid: procstat.context_switches(p.pid) for p in procs}
     time.sleep(seconds)
-    return {p.pid: procstat.switches_between(before[p.pid], procstat.context_switches(p.pid))
-            for p in procs}
+    return {
+        p.pid: procstat.switches_between(before[p.pid], procstat.context_switches(p.pid))
+        for p in procs
+    }
 
 
 def many_at_once(watcher, session, program, count, log):
@@ -290,13 +322,15 @@ def many_at_once(watcher, session, program, count, log):
             watcher.follow(procs[-1].pid)
         pids = [p.pid for p in procs]
         all_mapped = watcher.wait_until(
-            lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3)
+            lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3
+        )
         if not all_mapped:
             missing = sum(1 for pid in pids if not watcher.shown_at(pid, LINE))
             raise NotTaken(f"{missing} of {count} lines were not shown within 30 s")
         mapped = max(watcher.shown_at(pid, LINE) for pid in pids) - t0
-        watcher.wait_until(lambda: all(startup_done(watcher, program, pid) for pid in pids),
-                           START_TIMEOUT)
+        watcher.wait_until(
+            lambda: all(startup_done(watcher, program, pid) for pid in pids), START_TIMEOUT
+        )
         watcher.drain(SETTLE)
         private = statistics.median(procstat.memory_kib(pid)["private"] for pid in pids) / 1024
         return mapped, private

@@ -35,9 +35,21 @@ class XSession:
     def start(self):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-noreset", "-displayfd", str(write_end)],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [
+                "Xvfb",
+                "-screen",
+                "0",
+                f"{self.width}x{self.height}x24",
+                "-nolisten",
+                "tcp",
+                "-noreset",
+                "-displayfd",
+                str(write_end),
+            ],
+            pass_fds=[write_end],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         os.close(write_end)
         # Xvfb writes its display number once it accepts connections.
         ready, _, _ = select.select([read_end], [], [], 10)
@@ -51,7 +63,10 @@ class XSession:
         self.font_env = fonts.environment(self.font_choice, self.runtime_dir.name)
         self.wm = subprocess.Popen(
             ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
-            env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=self.environment(),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         self._wait_for_window_manager()
 
     def _wait_for_window_manager(self):

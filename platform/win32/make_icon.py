@@ -71,13 +71,17 @@ def svg():
     def fill(rgba):
         return "#%02x%02x%02x" % rgba[:3]
 
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             f'<svg xmlns="http://www.w3.org/2000/svg" width="{GRID}" height="{GRID}" '
-             f'viewBox="0 0 {GRID} {GRID}">',
-             "  <title>guideline</title>"]
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{GRID}" height="{GRID}" '
+        f'viewBox="0 0 {GRID} {GRID}">',
+        "  <title>guideline</title>",
+    ]
     for kind, a, b, c, d, colour in SHAPES:
         if kind == "rect":
-            lines.append(f'  <rect x="{a}" y="{b}" width="{c}" height="{d}" fill="{fill(colour)}"/>')
+            lines.append(
+                f'  <rect x="{a}" y="{b}" width="{c}" height="{d}" fill="{fill(colour)}"/>'
+            )
         else:
             lines.append(f'  <ellipse cx="{a}" cy="{b}" rx="{c}" ry="{d}" fill="{fill(colour)}"/>')
     lines.append("</svg>")

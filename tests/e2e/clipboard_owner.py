@@ -43,15 +43,22 @@ class ClipboardOwner:
     def _answer(self, request):
         target = request.property or request.target  # an old client names no property
         if request.target == self.targets:
-            request.requestor.change_property(target, Xatom.ATOM, 32,
-                                              [self.targets, *sorted(self.formats)])
+            request.requestor.change_property(
+                target, Xatom.ATOM, 32, [self.targets, *sorted(self.formats)]
+            )
         elif request.target in self.formats:
             request.requestor.change_property(target, request.target, 8, self.data)
         else:
             target = X.NONE
-        request.requestor.send_event(event.SelectionNotify(
-            time=request.time, requestor=request.requestor, selection=request.selection,
-            target=request.target, property=target))
+        request.requestor.send_event(
+            event.SelectionNotify(
+                time=request.time,
+                requestor=request.requestor,
+                selection=request.selection,
+                target=request.target,
+                property=target,
+            )
+        )
         self.x.flush()
         if request.target in self.formats:
             self.served.set()

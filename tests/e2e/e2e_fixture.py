@@ -47,8 +47,9 @@ class Backend:
     # A drag runs in the window manager's move loop (Wine), whose frames leave the line's
     # axis until the program pins it back; otherwise no frame ever leaves it.
     window_manager_drags: bool = False
-    # An open menu grabs the keyboard (guideline-dialogs' Qt popups do), so a test can tell when the menu
-    # is ready for its keys; a slow program (valgrind) may map it well before that.
+    # An open menu grabs the keyboard (guideline-dialogs' Qt popups do), so a test can tell
+    # when the menu is ready for its keys; a slow program (valgrind) may map it well before
+    # that.
     menus_grab_keyboard: bool = False
     # The X input focus shows which window takes the keys. Under Wine it can stay on the
     # bubble while the keys reach the line, so there it proves nothing.
@@ -66,12 +67,22 @@ class Backend:
 
 
 BACKENDS = {
-    "x11": Backend(command=lambda program: [program], menus_grab_keyboard=True,
-                   application_window=True, bubble_alpha=True, xresource_colours=True),
-    "wine": Backend(command=wine_runner.command, env=wine_runner.PREFIX.env(),
-                    prepare=wine_runner.PREFIX.prepare, exit_timeout=15.0,
-                    unmaps_off_screen=True, window_manager_drags=True,
-                    x_focus_shows_key_target=False),
+    "x11": Backend(
+        command=lambda program: [program],
+        menus_grab_keyboard=True,
+        application_window=True,
+        bubble_alpha=True,
+        xresource_colours=True,
+    ),
+    "wine": Backend(
+        command=wine_runner.command,
+        env=wine_runner.PREFIX.env(),
+        prepare=wine_runner.PREFIX.prepare,
+        exit_timeout=15.0,
+        unmaps_off_screen=True,
+        window_manager_drags=True,
+        x_focus_shows_key_target=False,
+    ),
 }
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,6 +105,7 @@ def _fluxbox(session):
 @dataclass
 class WindowManager:
     """One window manager a session can run."""
+
     command: object  # its argv, or a function of the Session that gives one
     env: dict = field(default_factory=dict)
     # It keeps its settings (xfconf) or its shortcuts (kglobalaccel) behind a session bus.
@@ -110,10 +122,17 @@ class WindowManager:
 
 ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
 # Where the GNOME-derived managers keep their stock bindings (the schemas' defaults).
-_METACITY_KEYS = {"maximise": ("F10", ALT), "maximise-super": ("Up", SUPER),
-                  "tile-left": ("Left", SUPER), "tile-right": ("Right", SUPER),
-                  "move": ("F7", ALT), "resize": ("F8", ALT), "minimise": ("h", SUPER),
-                  "workspace": ("Right", CTRL, ALT), "switch": ("Tab", ALT)}
+_METACITY_KEYS = {
+    "maximise": ("F10", ALT),
+    "maximise-super": ("Up", SUPER),
+    "tile-left": ("Left", SUPER),
+    "tile-right": ("Right", SUPER),
+    "move": ("F7", ALT),
+    "resize": ("F8", ALT),
+    "minimise": ("h", SUPER),
+    "workspace": ("Right", CTRL, ALT),
+    "switch": ("Tab", ALT),
+}
 
 # The EWMH window managers a session can run; openbox is the usual one, with no key
 # bindings (which would swallow the line's keys). The others run as they come, with their
@@ -126,37 +145,71 @@ WINDOW_MANAGERS = {
     "icewm": WindowManager(["icewm", "--config", os.path.join(HERE, "icewm-preferences")]),
     # openbox with the distribution's rc.xml: no maximise, tile, move or resize keys.
     "openbox-stock": WindowManager(
-        ["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"], ready_key=("Tab", ALT),
-        shortcuts={"lower": ("Escape", ALT), "workspace": ("Right", CTRL, ALT),
-                   "switch": ("Tab", ALT)}),
+        ["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"],
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "lower": ("Escape", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
     # xfwm4 reads its settings through xfconfd, which it reaches on the session bus; without
     # one it exits ("Xfconf could not be initialized").
     "xfwm4": WindowManager(
-        ["xfwm4", "--replace"], bus=True, ready_key=("Tab", ALT),
-        shortcuts={"maximise": ("F10", ALT), "fullscreen": ("F11", ALT),
-                   "tile-left": ("KP_Left", SUPER), "tile-right": ("KP_Right", SUPER),
-                   "move": ("F7", ALT), "resize": ("F8", ALT), "minimise": ("F9", ALT),
-                   "workspace": ("Right", CTRL, ALT), "switch": ("Tab", ALT)}),
+        ["xfwm4", "--replace"],
+        bus=True,
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "fullscreen": ("F11", ALT),
+            "tile-left": ("KP_Left", SUPER),
+            "tile-right": ("KP_Right", SUPER),
+            "move": ("F7", ALT),
+            "resize": ("F8", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
     # marco aborts without the org.mate.peripherals-mouse schema
     # (mate-settings-daemon-common).
     "marco": WindowManager(
-        ["marco", "--replace", "--sm-disable"], ready_key=("Tab", ALT),
-        shortcuts={"maximise": ("F10", ALT), "move": ("F7", ALT), "resize": ("F8", ALT),
-                   "minimise": ("F9", ALT), "workspace": ("Right", CTRL, ALT),
-                   "switch": ("Tab", ALT)}),
-    "metacity": WindowManager(["metacity", "--replace", "--sm-disable"],
-                              ready_key=("Tab", ALT), shortcuts=_METACITY_KEYS),
-    "mutter": WindowManager(["mutter", "--x11", "--replace", "--sm-disable"],
-                            env={"LIBGL_ALWAYS_SOFTWARE": "1"}, ready_key=("Tab", ALT),
-                            shortcuts=_METACITY_KEYS),
+        ["marco", "--replace", "--sm-disable"],
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "move": ("F7", ALT),
+            "resize": ("F8", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
+    "metacity": WindowManager(
+        ["metacity", "--replace", "--sm-disable"], ready_key=("Tab", ALT), shortcuts=_METACITY_KEYS
+    ),
+    "mutter": WindowManager(
+        ["mutter", "--x11", "--replace", "--sm-disable"],
+        env={"LIBGL_ALWAYS_SOFTWARE": "1"},
+        ready_key=("Tab", ALT),
+        shortcuts=_METACITY_KEYS,
+    ),
     # kwin's shortcuts live in kglobalaccel, which the bus starts for it. Its stock
     # bindings switch workspaces with none (Meta+Ctrl+arrows are only defaults not bound).
     "kwin": WindowManager(
-        ["kwin_x11", "--replace"], env={"LIBGL_ALWAYS_SOFTWARE": "1"}, bus=True,
+        ["kwin_x11", "--replace"],
+        env={"LIBGL_ALWAYS_SOFTWARE": "1"},
+        bus=True,
         ready_key=("Tab", ALT),
-        shortcuts={"maximise": ("Prior", SUPER), "tile-left": ("Left", SUPER),
-                   "tile-right": ("Right", SUPER), "tile-top": ("Up", SUPER),
-                   "minimise": ("Next", SUPER), "switch": ("Tab", ALT)}),
+        shortcuts={
+            "maximise": ("Prior", SUPER),
+            "tile-left": ("Left", SUPER),
+            "tile-right": ("Right", SUPER),
+            "tile-top": ("Up", SUPER),
+            "minimise": ("Next", SUPER),
+            "switch": ("Tab", ALT),
+        },
+    ),
 }
 PANEL_HEIGHT = 30  # tests/e2e/tint2rc: a panel along the bottom that reserves 30 px
 BACKEND = BACKENDS[os.environ.get("GUIDELINE_E2E_BACKEND", "x11")]
@@ -261,24 +314,31 @@ class Session:
         if manager.bus:
             self._start_bus()
         command = manager.command
-        self.manager_proc = self._spawn(command(self) if callable(command) else command,
-                                        self.desktop_env(manager.env))
+        self.manager_proc = self._spawn(
+            command(self) if callable(command) else command, self.desktop_env(manager.env)
+        )
         screen = Screen(self)
         root = self.x.screen().root
         check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        wait_until(lambda: root.get_full_property(check, Xatom.WINDOW) is not None, 20,
-                   self.window_manager)
+        wait_until(
+            lambda: root.get_full_property(check, Xatom.WINDOW) is not None, 20, self.window_manager
+        )
         if manager.ready_key:
-            wait_until(lambda: screen.key_grabbed(*manager.ready_key), 20,
-                       f"{self.window_manager}'s shortcuts")
+            wait_until(
+                lambda: screen.key_grabbed(*manager.ready_key),
+                20,
+                f"{self.window_manager}'s shortcuts",
+            )
         # openbox sets the check before its event loop runs, and ignores a window mapped
         # in between; its first answer to a request shows that the loop runs.
         screen.window_manager_sync(20)
         if self.panel:
             self._spawn(["tint2", "-c", os.path.join(HERE, "tint2rc")], self.desktop_env())
-            wait_until(lambda: screen.work_area() == (0, 0, self.width,
-                                                      self.height - PANEL_HEIGHT),
-                       20, "the panel's strut in the work area")
+            wait_until(
+                lambda: screen.work_area() == (0, 0, self.width, self.height - PANEL_HEIGHT),
+                20,
+                "the panel's strut in the work area",
+            )
         return self
 
     def _switch_keyboard_to_xtest(self):
@@ -303,11 +363,17 @@ class Session:
         session's, so that no user's settings are read, the session bus if there is one,
         and no accessibility bus (GTK would start one that outlives the session)."""
         home = os.path.join(self._runtime_dir(), "home")
-        env = dict(self.env(), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_STATE_HOME=os.path.join(home, ".local", "state"),
-                   NO_AT_BRIDGE="1", GTK_A11Y="none", **(extra or {}))
+        env = dict(
+            self.env(),
+            HOME=home,
+            XDG_CONFIG_HOME=os.path.join(home, ".config"),
+            XDG_CACHE_HOME=os.path.join(home, ".cache"),
+            XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+            XDG_STATE_HOME=os.path.join(home, ".local", "state"),
+            NO_AT_BRIDGE="1",
+            GTK_A11Y="none",
+            **(extra or {}),
+        )
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         if self._bus:
             env["DBUS_SESSION_BUS_ADDRESS"] = self._bus
@@ -315,9 +381,13 @@ class Session:
 
     def _start_bus(self):
         """A session bus of the session's own, stopped with it by its process id."""
-        proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                env=self.desktop_env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        proc = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=self.desktop_env(),
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent,
+        )
         self._procs.append(proc)
         self._bus = proc.stdout.readline().decode().strip()
         proc.stdout.close()
@@ -331,17 +401,32 @@ class Session:
     def server_command(self, displayfd):
         """The X server's argv, which writes its display number to `displayfd` once it
         accepts connections; a suite that needs another server overrides it."""
-        return ["Xvfb", "-displayfd", str(displayfd), "-screen", "0",
-                f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-br", "-noreset"]
+        return [
+            "Xvfb",
+            "-displayfd",
+            str(displayfd),
+            "-screen",
+            "0",
+            f"{self.width}x{self.height}x24",
+            "-nolisten",
+            "tcp",
+            "-br",
+            "-noreset",
+        ]
 
     def _start_server(self):
         """Starts the X server on a display number that it finds free itself, so that
         suites run beside each other and beside other X servers on the machine."""
         read_end, write_end = os.pipe()
         try:
-            proc = subprocess.Popen(self.server_command(write_end), env=dict(os.environ),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    pass_fds=(write_end,), preexec_fn=_die_with_parent)
+            proc = subprocess.Popen(
+                self.server_command(write_end),
+                env=dict(os.environ),
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                pass_fds=(write_end,),
+                preexec_fn=_die_with_parent,
+            )
             self._procs.append(proc)
             os.close(write_end)
             write_end = None
@@ -401,8 +486,13 @@ class Session:
         return self._runtime.name
 
     def _spawn(self, argv, env=None):
-        proc = subprocess.Popen(argv, env=env or self.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        proc = subprocess.Popen(
+            argv,
+            env=env or self.env(),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent,
+        )
         self._procs.append(proc)
         return proc
 
@@ -445,13 +535,15 @@ class Screen:
     def client_windows(self):
         """Top-level client windows: unmanaged children of the root, and the windows that
         the window manager manages (those with WM_STATE), inside its frames."""
+
         def managed_in(window, depth):
             if window.get_full_property(self.atom("WM_STATE"), X.AnyPropertyType) is not None:
                 return [window]
             if depth == 0:
                 return []
-            return [c for child in window.query_tree().children
-                    for c in managed_in(child, depth - 1)]
+            return [
+                c for child in window.query_tree().children for c in managed_in(child, depth - 1)
+            ]
 
         result = []
         for top in self.root.query_tree().children:
@@ -479,8 +571,9 @@ class Screen:
             x, y, width, height = self.rect(window)
         except Exception:  # the window went away meanwhile
             return False
-        return (x >= self.session.width or y >= self.session.height or x + width <= 0 or
-                y + height <= 0)
+        return (
+            x >= self.session.width or y >= self.session.height or x + width <= 0 or y + height <= 0
+        )
 
     def viewable(self, window):
         try:
@@ -510,8 +603,11 @@ class Screen:
         """The windows of process `pid` that the window manager lists for a taskbar."""
         listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
         windows = [self.x.create_resource_object("window", w) for w in listed.value]
-        return [w.id for w in windows if self.pid_of(w) == pid
-                and "_NET_WM_STATE_SKIP_TASKBAR" not in self.states(w)]
+        return [
+            w.id
+            for w in windows
+            if self.pid_of(w) == pid and "_NET_WM_STATE_SKIP_TASKBAR" not in self.states(w)
+        ]
 
     def focus(self):
         return self.x.get_input_focus().focus
@@ -536,10 +632,12 @@ class Screen:
         with a timestamp from before ours gets GrabInvalidTime after it), and then kwin
         did nothing."""
         if self._never_mapped is None:
-            self._never_mapped = self.root.create_window(0, 0, 1, 1, 0, 0, X.InputOnly,
-                                                         X.CopyFromParent)
-        status = self._never_mapped.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync,
-                                                  X.CurrentTime)
+            self._never_mapped = self.root.create_window(
+                0, 0, 1, 1, 0, 0, X.InputOnly, X.CopyFromParent
+            )
+        status = self._never_mapped.grab_keyboard(
+            False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime
+        )
         if status == X.GrabSuccess:  # no server does this; give it back at once
             self.x.ungrab_keyboard(X.CurrentTime)
             self.x.sync()
@@ -551,22 +649,33 @@ class Screen:
         exactly these modifiers on the root, with a core grab or an XInput 2 one (mutter):
         our own grab of it then fails."""
         from Xlib.ext import xinput
-        masks = {"Shift_L": X.ShiftMask, "Control_L": X.ControlMask, "Alt_L": X.Mod1Mask,
-                 "Super_L": X.Mod4Mask}
+
+        masks = {
+            "Shift_L": X.ShiftMask,
+            "Control_L": X.ControlMask,
+            "Alt_L": X.Mod1Mask,
+            "Super_L": X.Mod4Mask,
+        }
         mask = 0
         for m in modifiers:
             mask |= masks[m]
         keycode = self._keycode(name)
         caught = error.CatchError(error.BadAccess)
-        self.root.grab_key(keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync,
-                           onerror=caught)
+        self.root.grab_key(keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=caught)
         self.x.sync()
         if caught.get_error() is not None:
             return True
         self.root.ungrab_key(keycode, mask)
         failed = self.root.xinput_grab_keycode(
-            xinput.AllMasterDevices, X.CurrentTime, keycode, xinput.GrabModeAsync,
-            xinput.GrabModeAsync, False, xinput.KeyPressMask, [mask]).modifiers
+            xinput.AllMasterDevices,
+            X.CurrentTime,
+            keycode,
+            xinput.GrabModeAsync,
+            xinput.GrabModeAsync,
+            False,
+            xinput.KeyPressMask,
+            [mask],
+        ).modifiers
         if not failed:
             self.root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
         self.x.sync()
@@ -579,22 +688,27 @@ class Screen:
             return None
         desktop = self.cardinal(self.root, "_NET_CURRENT_DESKTOP") or 0
         values = list(prop.value)
-        return tuple(values[4 * desktop:4 * desktop + 4]) if len(values) >= 4 * desktop + 4 \
+        return (
+            tuple(values[4 * desktop : 4 * desktop + 4])
+            if len(values) >= 4 * desktop + 4
             else tuple(values[:4])
+        )
 
     def managed_windows(self, pid):
         """The windows of process `pid` that the window manager manages (_NET_CLIENT_LIST)."""
         listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-        windows = [self.x.create_resource_object("window", w) for w in
-                   (listed.value if listed else [])]
+        windows = [
+            self.x.create_resource_object("window", w) for w in (listed.value if listed else [])
+        ]
         return [w for w in windows if self.pid_of(w) == pid]
 
     def managed_windows_of_class(self, wm_class):
         """The managed windows whose WM_CLASS class is `wm_class` (clients without
         _NET_WM_PID, such as the X toolkit's)."""
         listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-        windows = [self.x.create_resource_object("window", w) for w in
-                   (listed.value if listed else [])]
+        windows = [
+            self.x.create_resource_object("window", w) for w in (listed.value if listed else [])
+        ]
         return [w for w in windows if (self.wm_class(w) or (None, None))[1] == wm_class]
 
     def wm_class(self, window):
@@ -610,8 +724,12 @@ class Screen:
         when it has not answered in time and the answer is not `required`."""
         manager = WINDOW_MANAGERS.get(self.session.window_manager)
         supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
-        if manager is None or not manager.answers_frame_extents or supported is None or \
-                self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value:
+        if (
+            manager is None
+            or not manager.answers_frame_extents
+            or supported is None
+            or self.atom("_NET_REQUEST_FRAME_EXTENTS") not in supported.value
+        ):
             return False
         extents = self.atom("_NET_FRAME_EXTENTS")
         deadline = time.monotonic() + timeout
@@ -620,8 +738,8 @@ class Screen:
             try:
                 self.client_message_to_root(window, "_NET_REQUEST_FRAME_EXTENTS", [])
                 answered = eventually(
-                    lambda: window.get_full_property(extents, Xatom.CARDINAL) is not None,
-                    True, 0.5)
+                    lambda: window.get_full_property(extents, Xatom.CARDINAL) is not None, True, 0.5
+                )
             finally:
                 window.destroy()
                 self.x.sync()
@@ -640,9 +758,17 @@ class Screen:
         """Rows of (r, g, b) read back from the screen."""
         image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = image.data
-        return [[(data[(row * width + col) * 4 + 2], data[(row * width + col) * 4 + 1],
-                  data[(row * width + col) * 4]) for col in range(width)]
-                for row in range(height)]
+        return [
+            [
+                (
+                    data[(row * width + col) * 4 + 2],
+                    data[(row * width + col) * 4 + 1],
+                    data[(row * width + col) * 4],
+                )
+                for col in range(width)
+            ]
+            for row in range(height)
+        ]
 
     def pixel(self, x, y):
         return self.pixels(x, y, 1, 1)[0][0]
@@ -699,9 +825,17 @@ class Screen:
         """A plain managed window over the whole screen, filled with `rgb`."""
         screen = self.x.screen()
         pixel = screen.default_colormap.alloc_color(*(c * 257 for c in rgb)).pixel
-        window = self.root.create_window(0, 0, self.session.width, self.session.height, 0,
-                                         screen.root_depth, X.InputOutput, X.CopyFromParent,
-                                         background_pixel=pixel)
+        window = self.root.create_window(
+            0,
+            0,
+            self.session.width,
+            self.session.height,
+            0,
+            screen.root_depth,
+            X.InputOutput,
+            X.CopyFromParent,
+            background_pixel=pixel,
+        )
         window.set_wm_name("ordinary")
         window.map()
         self.x.sync()
@@ -710,10 +844,13 @@ class Screen:
 
     def client_message_to_root(self, window, type_name, data):
         from Xlib.protocol import event
-        message = event.ClientMessage(window=window, client_type=self.atom(type_name),
-                                      data=(32, (data + [0] * 5)[:5]))
-        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
-                             X.SubstructureNotifyMask)
+
+        message = event.ClientMessage(
+            window=window, client_type=self.atom(type_name), data=(32, (data + [0] * 5)[:5])
+        )
+        self.root.send_event(
+            message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask
+        )
         self.x.sync()
 
 
@@ -733,10 +870,13 @@ class Program:
         self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         # A value of None in `env` leaves that variable out.
         merged = dict(session.env(), **BACKEND.env, **(env or {}))
-        self.proc = subprocess.Popen(BACKEND.command(PROGRAM) + self.args,
-                                     env={k: v for k, v in merged.items() if v is not None},
-                                     stdout=self._stdout, stderr=self._stderr,
-                                     preexec_fn=_die_with_parent)
+        self.proc = subprocess.Popen(
+            BACKEND.command(PROGRAM) + self.args,
+            env={k: v for k, v in merged.items() if v is not None},
+            stdout=self._stdout,
+            stderr=self._stderr,
+            preexec_fn=_die_with_parent,
+        )
         self.line = self.bubble = None
 
     def __enter__(self):
@@ -750,9 +890,12 @@ class Program:
         because they lie wholly off the screen; those of its helper processes (the X11
         program's menu and prompts) count as its own."""
         pids = self._pids()
-        return [w for w in self.screen.client_windows()
-                if self.screen.pid_of(w) in pids and
-                (self.screen.viewable(w) or with_off_screen and self.screen.off_screen(w))]
+        return [
+            w
+            for w in self.screen.client_windows()
+            if self.screen.pid_of(w) in pids
+            and (self.screen.viewable(w) or with_off_screen and self.screen.off_screen(w))
+        ]
 
     def _pids(self):
         pid = BACKEND.window_pid(self.proc)
@@ -785,6 +928,7 @@ class Program:
 
     def wait_windows(self, also=lambda: True, what="the line and its bubble"):
         """Waits until the line and the bubble are found (and `also` holds)."""
+
         def found():
             line = bubble = None
             for w in self.windows(with_off_screen=BACKEND.unmaps_off_screen):
@@ -795,11 +939,16 @@ class Program:
                     line = w
             self.line, self.bubble = line, bubble
             return line is not None and bubble is not None and also()
+
         # On a fresh machine with every core busy, a session's first line was seen still
         # unmapped after 10 s: the window manager had not answered its map request yet.
-        wait_until(found, 30, lambda: f"{what}: line {self.line}, bubble {self.bubble}, "
-                   f"focus {self.screen.describe_focus()}, "
-                   f"the program's windows {self._describe_windows()}")
+        wait_until(
+            found,
+            30,
+            lambda: f"{what}: line {self.line}, bubble {self.bubble}, "
+            f"focus {self.screen.describe_focus()}, "
+            f"the program's windows {self._describe_windows()}",
+        )
         return self
 
     def _describe_windows(self):
@@ -811,8 +960,10 @@ class Program:
         for w in self.screen.client_windows():
             try:
                 if self.screen.pid_of(w) == pid:
-                    described.append(f"{w.id:#x} {self.screen.rect(w)} "
-                                     f"{states.get(w.get_attributes().map_state)}")
+                    described.append(
+                        f"{w.id:#x} {self.screen.rect(w)} "
+                        f"{states.get(w.get_attributes().map_state)}"
+                    )
             except Exception:  # the window went away meanwhile
                 pass
         return described or "none"
@@ -823,9 +974,9 @@ class Program:
         and the program paints a moment later. Waits until both windows have kept their
         place and their pixels for `quiet` seconds, with a line on screen showing its two
         band rows (columns) and its own colour, as a user sees it once it has started."""
+
         def look():
-            return self.line_rect(), self.bubble_rect(), self._line_pixels(), \
-                self._bubble_pixel()
+            return self.line_rect(), self.bubble_rect(), self._line_pixels(), self._bubble_pixel()
 
         deadline = time.monotonic() + timeout
         last, since = look(), time.monotonic()
@@ -933,8 +1084,7 @@ class Program:
                 # keys stays there (the Wine suite's own focus work is apart).
                 time.sleep(0.05)
         if BACKEND.menus_grab_keyboard:
-            wait_until(lambda: not self.screen.keyboard_grabbed(), timeout,
-                       "the menu to close")
+            wait_until(lambda: not self.screen.keyboard_grabbed(), timeout, "the menu to close")
 
     def prompt(self, caption, timeout=5.0):
         """The open prompt window with this caption, once it holds the keyboard focus, so
@@ -944,10 +1094,14 @@ class Program:
         def open_():
             found[:] = [w for w in self.others() if self.screen.title(w) == caption]
             return bool(found)
+
         wait_until(open_, timeout, f"the prompt {caption!r}")
-        wait_until(lambda: self.screen.focus() == found[0], timeout,
-                   lambda: f"the prompt {caption!r} to take the focus; it is on "
-                   f"{self.screen.describe_focus()}")
+        wait_until(
+            lambda: self.screen.focus() == found[0],
+            timeout,
+            lambda: f"the prompt {caption!r} to take the focus; it is on "
+            f"{self.screen.describe_focus()}",
+        )
         return found[0]
 
     def prompt_closed(self, timeout=5.0):
@@ -956,9 +1110,12 @@ class Program:
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
         if not BACKEND.x_focus_shows_key_target:
             return
-        wait_until(self.focused, timeout,
-                   lambda: "the line to take the focus back after the prompt; it is on "
-                   f"{self.screen.describe_focus()}")
+        wait_until(
+            self.focused,
+            timeout,
+            lambda: "the line to take the focus back after the prompt; it is on "
+            f"{self.screen.describe_focus()}",
+        )
 
     def wait_exit(self):
         try:
@@ -984,4 +1141,3 @@ class Program:
                 self.proc.wait()
         self._stdout.close()
         self._stderr.close()
-

@@ -17,7 +17,7 @@ def to_int_def(text):
     text = text.strip(BLANKS)
     if _DECIMAL.fullmatch(text):
         value = int(text)
-        return value if -2**31 <= value < 2**31 else 0
+        return value if -(2**31) <= value < 2**31 else 0
     match = _HEX.fullmatch(text)
     if match:
         value = int(match.group(1), 16)
@@ -29,7 +29,7 @@ def to_int_def(text):
 
 def in_field(text):
     """What the prompt's field keeps of a text put into it."""
-    units = text.encode("utf-16-le")[:2 * FIELD_LENGTH]
+    units = text.encode("utf-16-le")[: 2 * FIELD_LENGTH]
     return units.decode("utf-16-le")
 
 
@@ -37,8 +37,11 @@ def bubble_beside(vertical, screen, position):
     """Where the bubble goes after a move of the line to `position`: below (right of) the
     line while it fits on the screen, else above (left of) it with a gap of the thickness."""
     extent, size = (screen[0], BUBBLE[0]) if vertical else (screen[1], BUBBLE[1])
-    along = position + THICKNESS if position + THICKNESS + size < extent \
+    along = (
+        position + THICKNESS
+        if position + THICKNESS + size < extent
         else position - THICKNESS - size
+    )
     return (along, 0) if vertical else (0, along)
 
 

@@ -78,11 +78,16 @@ class HostileArgumentsTest(unittest.TestCase):
                 program = fx.Program(SESSION, SCREEN, orientation, position, "Far")
                 self.addCleanup(program.stop)
                 # Parked at the far end of what X can hold, both windows keep their size.
-                line_size = (fx.LINE_THICKNESS, HEIGHT) if orientation == "1" else \
-                    (WIDTH, fx.LINE_THICKNESS)
+                line_size = (
+                    (fx.LINE_THICKNESS, HEIGHT)
+                    if orientation == "1"
+                    else (WIDTH, fx.LINE_THICKNESS)
+                )
                 sizes = fx.eventually(
                     lambda: sorted(SCREEN.rect(w)[2:] for w in program.visible_windows()),
-                    sorted([line_size, fx.BUBBLE_SIZE]), timeout=10)
+                    sorted([line_size, fx.BUBBLE_SIZE]),
+                    timeout=10,
+                )
                 self.assertEqual(sizes, sorted([line_size, fx.BUBBLE_SIZE]))
                 program.wait_ready()
                 SCREEN.key(key)

@@ -23,7 +23,8 @@ import e2e_fixture as fx
 from clipboard_owner import ClipboardOwner
 
 fx.WINDOW_MANAGERS.setdefault(
-    "mutter", ["env", "LIBGL_ALWAYS_SOFTWARE=1", "mutter", "--x11", "--replace"])
+    "mutter", ["env", "LIBGL_ALWAYS_SOFTWARE=1", "mutter", "--x11", "--replace"]
+)
 
 MENU_END = 4  # "конец" in the driver's menu: Новое имя, Переместить в > начало центр конец, ...
 RENAME_CAPTION = "Новое имя линии"
@@ -41,8 +42,14 @@ class Driver:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self._stderr = tempfile.TemporaryFile()
         # Unbuffered, so that select() sees every line not yet read.
-        self.proc = subprocess.Popen([fx.PROGRAM, *args], env=env, stdout=subprocess.PIPE, bufsize=0,
-                                     stderr=self._stderr, preexec_fn=fx._die_with_parent)
+        self.proc = subprocess.Popen(
+            [fx.PROGRAM, *args],
+            env=env,
+            stdout=subprocess.PIPE,
+            bufsize=0,
+            stderr=self._stderr,
+            preexec_fn=fx._die_with_parent,
+        )
         test.addCleanup(self.stop)
         ready = self.read_line().split()
         self.window = self.screen.x.create_resource_object("window", int(ready[1]))
@@ -67,8 +74,11 @@ class Driver:
 
     def helper_windows(self):
         helpers = self.helpers()
-        return [w for w in self.screen.client_windows()
-                if self.screen.pid_of(w) in helpers and self.screen.viewable(w)]
+        return [
+            w
+            for w in self.screen.client_windows()
+            if self.screen.pid_of(w) in helpers and self.screen.viewable(w)
+        ]
 
     def click(self, button=3):
         x, y, w, h = self.screen.rect(self.window)
@@ -100,9 +110,14 @@ class Xft:
     """Text widths as a title bar draws them, through Xft on a connection of its own."""
 
     class GlyphInfo(ctypes.Structure):
-        _fields_ = [("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
-                    ("x", ctypes.c_short), ("y", ctypes.c_short),
-                    ("xOff", ctypes.c_short), ("yOff", ctypes.c_short)]
+        _fields_ = [
+            ("width", ctypes.c_ushort),
+            ("height", ctypes.c_ushort),
+            ("x", ctypes.c_short),
+            ("y", ctypes.c_short),
+            ("xOff", ctypes.c_short),
+            ("yOff", ctypes.c_short),
+        ]
 
     def __init__(self, display_name):
         self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -110,9 +125,13 @@ class Xft:
         self.xlib.XOpenDisplay.restype = ctypes.c_void_p
         self.xft.XftFontOpenName.restype = ctypes.c_void_p
         self.xft.XftFontOpenName.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p]
-        self.xft.XftTextExtentsUtf8.argtypes = [ctypes.c_void_p, ctypes.c_void_p,
-                                                ctypes.c_char_p, ctypes.c_int,
-                                                ctypes.POINTER(self.GlyphInfo)]
+        self.xft.XftTextExtentsUtf8.argtypes = [
+            ctypes.c_void_p,
+            ctypes.c_void_p,
+            ctypes.c_char_p,
+            ctypes.c_int,
+            ctypes.POINTER(self.GlyphInfo),
+        ]
         self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.dpy = self.xlib.XOpenDisplay(display_name.encode())
 
@@ -238,6 +257,7 @@ class DialogCases:
         def shown():
             found[:] = [w for w in driver.helper_windows() if self.screen.title(w) == caption]
             return bool(found)
+
         fx.wait_until(shown, 10, f"the prompt {caption!r}")
         dialog = found[0]
         fx.wait_until(lambda: self.screen.focus() == dialog, 5, "the prompt's focus")
@@ -299,37 +319,52 @@ class DialogCases:
                 elif action[0] == "keys":
                     self.screen.keys(*(action[1:] or ("Return",)))
                 elif action[0] == "close":
-                    self.screen.client_message_to_root(dialog, "_NET_CLOSE_WINDOW",
-                                                       [X.CurrentTime, 2])
+                    self.screen.client_message_to_root(
+                        dialog, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2]
+                    )
                 else:
                     before = self.ink(dialog)
                     with ClipboardOwner(self.session.name, action[1]) as clipboard:
                         self.screen.key("v", "Control_L")
                         self.assertTrue(clipboard.served.wait(5), "the paste")
                         # A field full of glyphs, not the blinking cursor's few pixels.
-                        fx.wait_until(lambda: self.ink(dialog) > before + 200, 5,
-                                      "the pasted text shown")
+                        fx.wait_until(
+                            lambda: self.ink(dialog) > before + 200, 5, "the pasted text shown"
+                        )
                     self.screen.key("Return")
                 answer = driver.answer()[0]
-                got = None if answer == "cancelled" else bytes.fromhex(
-                    answer.split(" ", 1)[1] if " " in answer else "").decode()
+                got = (
+                    None
+                    if answer == "cancelled"
+                    else bytes.fromhex(answer.split(" ", 1)[1] if " " in answer else "").decode()
+                )
                 self.assertEqual(got, expected)
                 fx.wait_until(lambda: not driver.helper_windows(), 5, "the prompt to close")
                 self.assertQuietAndClean(driver)
 
     def test_prompt_on_a_primary_monitor_away_from_the_origin(self):
         env = self.session.env()
-        subprocess.run(["xrandr", "--setmonitor", "*right", "640/169x1024/271+640+0", "none"],
-                       env=env, capture_output=True)
-        self.addCleanup(subprocess.run, ["xrandr", "--delmonitor", "right"], env=env,
-                        capture_output=True)
-        listed = subprocess.run(["xrandr", "--listmonitors"], env=env, capture_output=True,
-                                text=True).stdout
-        primary = [line.split()[2] for line in listed.splitlines()[1:]
-                   if line.split()[1].startswith(("*", "+*"))]
+        subprocess.run(
+            ["xrandr", "--setmonitor", "*right", "640/169x1024/271+640+0", "none"],
+            env=env,
+            capture_output=True,
+        )
+        self.addCleanup(
+            subprocess.run, ["xrandr", "--delmonitor", "right"], env=env, capture_output=True
+        )
+        listed = subprocess.run(
+            ["xrandr", "--listmonitors"], env=env, capture_output=True, text=True
+        ).stdout
+        primary = [
+            line.split()[2]
+            for line in listed.splitlines()[1:]
+            if line.split()[1].startswith(("*", "+*"))
+        ]
         if not primary or primary[0].endswith("+0+0"):
-            self.skipTest("this Xvfb cannot make a primary monitor away from the origin: "
-                          "xrandr --setmonitor adds only monitors that are not primary")
+            self.skipTest(
+                "this Xvfb cannot make a primary monitor away from the origin: "
+                "xrandr --setmonitor adds only monitors that are not primary"
+            )
         size, x, y = primary[0].split("+")
         width, height = (int(v.split("/")[0]) for v in size.split("x"))
         driver = Driver(self, "prompt", RENAME_CAPTION, "Имя:", "Линия", "255")
@@ -344,8 +379,10 @@ class LostConnection(unittest.TestCase):
     """The X server killed under the helper, with a menu or a prompt open or while parked:
     it ends with status 1, quietly, never of a signal (the line reports the loss)."""
 
-    REQUESTS = {"menu": "menu 0 0 10 10 1\n0 1\nx\n",
-                "prompt": "prompt 0 0 255\n1\na\n1\nb\n1\nc\n"}
+    REQUESTS = {
+        "menu": "menu 0 0 10 10 1\n0 1\nx\n",
+        "prompt": "prompt 0 0 255\n1\na\n1\nb\n1\nc\n",
+    }
 
     @staticmethod
     def end(helper):
@@ -364,14 +401,26 @@ class LostConnection(unittest.TestCase):
                 screen = fx.Screen(session)
                 env = dict(session.env())
                 env.pop("XDG_RUNTIME_DIR")
-                helper = subprocess.Popen([helper_path], env=env, stdin=subprocess.PIPE,
-                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                helper = subprocess.Popen(
+                    [helper_path],
+                    env=env,
+                    stdin=subprocess.PIPE,
+                    stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                )
                 self.addCleanup(self.end, helper)
-                helper.stdin.write(self.REQUESTS["prompt" if state == "prompt" else "menu"]
-                                   .encode())
+                helper.stdin.write(
+                    self.REQUESTS["prompt" if state == "prompt" else "menu"].encode()
+                )
                 helper.stdin.flush()
-                fx.wait_until(lambda: any(screen.pid_of(w) == helper.pid and screen.viewable(w)
-                                          for w in screen.client_windows()), 10, state)
+                fx.wait_until(
+                    lambda: any(
+                        screen.pid_of(w) == helper.pid and screen.viewable(w)
+                        for w in screen.client_windows()
+                    ),
+                    10,
+                    state,
+                )
                 if state == "parked":
                     fx.wait_until(screen.keyboard_grabbed, 5, "the menu to take the keys")
                     screen.key("Escape")

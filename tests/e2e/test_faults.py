@@ -14,12 +14,14 @@ WIDTH, HEIGHT = 1024, 768
 
 def remove_leftovers_of(number, server):
     """The lock and socket of a server that was made to go away, once it is gone."""
+
     def ended():
         try:
             with open(f"/proc/{server}/stat") as f:
                 return f.read().rsplit(")", 1)[1].split()[0] == "Z"  # not yet reaped
         except FileNotFoundError:
             return True
+
     fx.wait_until(ended, 10, "the X server to end")
     for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
         if os.path.exists(path):
@@ -78,7 +80,8 @@ class CompositorComesAndGoes(unittest.TestCase):
                     self.assertEqual(p.bubble_at((0, top + 3)), (0, top + 3))
                     rows = fx.eventually(
                         lambda: [screen.pixel(500, top + r) for r in range(3)],
-                        [(255, 0, 0), (255, 0, 0), (255, 255, 0)])
+                        [(255, 0, 0), (255, 0, 0), (255, 255, 0)],
+                    )
                     self.assertEqual(rows, [(255, 0, 0), (255, 0, 0), (255, 255, 0)])
                     self.assertIsNone(p.proc.poll(), "the program is still running")
 

@@ -7,8 +7,16 @@ import unittest
 
 from Xlib import X, Xatom
 
-from e2e_fixture import (BACKEND, LINE_SLIVER, Program, Screen, Session, eventually, steady,
-                         wait_until)
+from e2e_fixture import (
+    BACKEND,
+    LINE_SLIVER,
+    Program,
+    Screen,
+    Session,
+    eventually,
+    steady,
+    wait_until,
+)
 from line_model import bubble_beside, wholly_on_screen
 
 SESSION = Session(1024, 768)
@@ -83,8 +91,12 @@ class StartUp(unittest.TestCase):
             # GDI's elliptic region is a pixel narrower than its rectangle, hence 0.06.
             self.assertAlmostEqual(inside / (math.pi * 35 * 30), 1.0, delta=0.06)
             # The text (every pixel darker than the fill) is centred both ways.
-            dark = [(cx, cy) for cy, row in enumerate(box) for cx, px in enumerate(row)
-                    if px != BACKGROUND and sum(px) < sum(fill) - 150]
+            dark = [
+                (cx, cy)
+                for cy, row in enumerate(box)
+                for cx, px in enumerate(row)
+                if px != BACKGROUND and sum(px) < sum(fill) - 150
+            ]
             self.assertGreater(len(dark), 20, "no text")
             left, right = min(c for c, _ in dark), max(c for c, _ in dark)
             top, bottom = min(r for _, r in dark), max(r for _, r in dark)
@@ -101,8 +113,11 @@ class StartUp(unittest.TestCase):
                 x, y, w, h = p.bubble_rect()
                 box = SCREEN.pixels(x, y, w, h)
                 fill = box[h // 2][2]
-                rows = [r for r, row in enumerate(box)
-                        if any(px != BACKGROUND and sum(px) < sum(fill) - 150 for px in row)]
+                rows = [
+                    r
+                    for r, row in enumerate(box)
+                    if any(px != BACKGROUND and sum(px) < sum(fill) - 150 for px in row)
+                ]
                 self.assertTrue(rows, "no text")
                 top, bottom = rows[0], rows[-1]
                 # The middle of what shows is the bubble's middle, so the text's middle
@@ -142,7 +157,6 @@ class StartUp(unittest.TestCase):
                 self.assertEqual(p.bubble_at(beside(after)), beside(after))
                 if on_screen(after):
                     self.assertEqual(p.line_at((0, after)), (0, after))
-
 
     def test_a_line_at_the_edges_stands_where_it_is_put_or_keeps_a_sliver(self):
         cases = [
@@ -332,8 +346,7 @@ class Menu(unittest.TestCase):
                     if on_screen(top):
                         self.assertEqual(p.line_at((0, top)), (0, top))
                     self.assertEqual(p.bubble_at(beside(top)), beside(top))
-                    above = eventually(lambda: "_NET_WM_STATE_ABOVE" in SCREEN.states(p.line),
-                                       True)
+                    above = eventually(lambda: "_NET_WM_STATE_ABOVE" in SCREEN.states(p.line), True)
                     self.assertTrue(above, "the line is not topmost again")
                     SCREEN.key("Up", "Control_L")  # the line has the keys again
                     self.assertEqual(p.bubble_at(beside(top - 1)), beside(top - 1))
@@ -398,8 +411,10 @@ class Hint(unittest.TestCase):
             self.assertGreater(time.monotonic() - shown, 1.5)
 
 
-@unittest.skipUnless(BACKEND.xresource_colours, "this program takes its system colours from "
-                     "its toolkit's palette, not from X resources")
+@unittest.skipUnless(
+    BACKEND.xresource_colours,
+    "this program takes its system colours from " "its toolkit's palette, not from X resources",
+)
 class SystemColours(unittest.TestCase):
     def test_the_bubble_takes_its_background_from_the_x_resources_else_the_classic_one(self):
         resources = SCREEN.atom("RESOURCE_MANAGER")
@@ -440,8 +455,10 @@ class WindowManagerHints(unittest.TestCase):
                 self.assertEqual(p.bubble.get_geometry().depth, 32)
                 self.assertIsNone(SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"))
             else:
-                self.assertEqual(SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"),
-                                 round(127 / 255 * 0xFFFFFFFF))
+                self.assertEqual(
+                    SCREEN.cardinal(p.bubble, "_NET_WM_WINDOW_OPACITY"),
+                    round(127 / 255 * 0xFFFFFFFF),
+                )
             self.assertIsNone(SCREEN.cardinal(p.line, "_NET_WM_WINDOW_OPACITY"))
 
     def test_line_and_bubble_stay_above_an_ordinary_window_also_after_a_prompt(self):
@@ -454,8 +471,9 @@ class WindowManagerHints(unittest.TestCase):
             window = SCREEN.ordinary_window(magenta)
             try:
                 self.assertEqual(eventually(lambda: SCREEN.pixel(500, 600), magenta), magenta)
-                rows = eventually(lambda: [row[0] for row in SCREEN.pixels(500, 200, 1, 3)],
-                                  [RED, RED, YELLOW])
+                rows = eventually(
+                    lambda: [row[0] for row in SCREEN.pixels(500, 200, 1, 3)], [RED, RED, YELLOW]
+                )
                 self.assertEqual(rows, [RED, RED, YELLOW])
                 self.assertNotIn(SCREEN.pixel(35, 203 + 5), (magenta, BACKGROUND))
             finally:

@@ -23,17 +23,31 @@ def under_memcheck(report_dir):
     """The program's command, run by valgrind; one report per process (%p), since a
     library may fork a helper."""
     return dataclasses.replace(
-        fx.BACKEND, exit_timeout=120.0,
+        fx.BACKEND,
+        exit_timeout=120.0,
         command=lambda program: [
-            "valgrind", "--tool=memcheck", "--leak-check=full", "--num-callers=30",
-            "--show-leak-kinds=definite,indirect", "--xml=yes",
-            f"--xml-file={os.path.join(report_dir, 'memcheck.%p.xml')}", program])
+            "valgrind",
+            "--tool=memcheck",
+            "--leak-check=full",
+            "--num-callers=30",
+            "--show-leak-kinds=definite,indirect",
+            "--xml=yes",
+            f"--xml-file={os.path.join(report_dir, 'memcheck.%p.xml')}",
+            program,
+        ],
+    )
 
 
 def use_every_way(user):
     """Each kind of use once."""
-    for key, modifiers in (("Down", ()), ("Up", ("Shift_L",)), ("Right", ("Control_L",)),
-                           ("Left", ("Alt_L",)), ("a", ()), ("Escape", ("Shift_L",))):
+    for key, modifiers in (
+        ("Down", ()),
+        ("Up", ("Shift_L",)),
+        ("Right", ("Control_L",)),
+        ("Left", ("Alt_L",)),
+        ("a", ()),
+        ("Escape", ("Shift_L",)),
+    ):
         user.press(key, modifiers)
     user.drag(user.model.position + 40, 500, 30)
     for command in ("end", "centre", "start", "nothing"):
@@ -79,8 +93,11 @@ class Memcheck(unittest.TestCase):
         root = ElementTree.parse(report).getroot()
         self.assertEqual([s.findtext("state") for s in root.iter("status")][-1], "FINISHED")
         errors = list(root.iter("error"))
-        per_use = [describe(e) for e in errors if e.findtext("kind") in LOST and
-                   int(e.find("xwhat").findtext("leakedblocks")) >= USES]
+        per_use = [
+            describe(e)
+            for e in errors
+            if e.findtext("kind") in LOST and int(e.find("xwhat").findtext("leakedblocks")) >= USES
+        ]
         self.assertEqual(per_use, [], "memory lost on every use")
         misuse = [describe(e) for e in errors if e.findtext("kind").startswith(MISUSE)]
         self.assertEqual(misuse, [], "bad memory touched")

@@ -24,15 +24,20 @@ def setUpModule():
     SCREEN = SESSION.start_for_module()
     size = f"{MONITOR[0]}/338x{MONITOR[1]}/270"
     for name, origin, output in (("left", LEFT, "none"), ("*right", PRIMARY, "screen")):
-        subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{origin[0]}+{origin[1]}",
-                        output], env=SESSION.env(), check=True, timeout=10,
-                       stdout=subprocess.DEVNULL)
+        subprocess.run(
+            ["xrandr", "--setmonitor", name, f"{size}+{origin[0]}+{origin[1]}", output],
+            env=SESSION.env(),
+            check=True,
+            timeout=10,
+            stdout=subprocess.DEVNULL,
+        )
 
 
 def monitors():
     reply = SCREEN.root.xrandr_get_monitors()
-    return sorted((bool(m.primary), m.x, m.y, m.width_in_pixels, m.height_in_pixels)
-                  for m in reply.monitors)
+    return sorted(
+        (bool(m.primary), m.x, m.y, m.width_in_pixels, m.height_in_pixels) for m in reply.monitors
+    )
 
 
 class PrimaryMonitorNotAtTheOrigin(unittest.TestCase):
@@ -42,12 +47,17 @@ class PrimaryMonitorNotAtTheOrigin(unittest.TestCase):
     def test_the_line_lands_on_the_primary_monitor_and_moves_within_it(self):
         if monitors() != [(False, *LEFT, *MONITOR), (True, *PRIMARY, *MONITOR)]:
             self.fail("the server did not take the two monitors")
-        for vertical, position, key in ((False, 500, "Down"), (True, 100, "Right"),
-                                        (True, 1279, "Left")):
+        for vertical, position, key in (
+            (False, 500, "Down"),
+            (True, 100, "Right"),
+            (True, 1279, "Left"),
+        ):
             with self.subTest(vertical=vertical, position=position):
                 model = LineModel(vertical, MONITOR, position, "Mon")
-                with fx.Program(SESSION, SCREEN, "1" if vertical else "0", str(position),
-                                "Mon") as p:
+                with fx.Program(
+                    SESSION, SCREEN, "1" if vertical else "0", str(position), "Mon"
+                ) as p:
+
                     def where():
                         return SCREEN.rect(p.line), SCREEN.rect(p.bubble)
 
@@ -55,8 +65,11 @@ class PrimaryMonitorNotAtTheOrigin(unittest.TestCase):
                         size = (3, MONITOR[1]) if vertical else (MONITOR[0], 3)
                         x, y = model.line()
                         bx, by = model.bubble
-                        return ((PRIMARY[0] + x, PRIMARY[1] + y, *size),
-                                (PRIMARY[0] + bx, PRIMARY[1] + by, *fx.BUBBLE_SIZE))
+                        return (
+                            (PRIMARY[0] + x, PRIMARY[1] + y, *size),
+                            (PRIMARY[0] + bx, PRIMARY[1] + by, *fx.BUBBLE_SIZE),
+                        )
+
                     self.assertEqual(fx.eventually(where, expected()), expected(), "start")
                     SCREEN.key(key)
                     model.key(key, ())

@@ -45,11 +45,17 @@ class NoDisplay(unittest.TestCase):
             cases = [("unset", base), ("unreachable", dict(base, DISPLAY=f":{number}"))]
             for name, env in cases:
                 with self.subTest(display=name):
-                    result = subprocess.run(BACKEND.command(PROGRAM) + ["0", "200", "Top"],
-                                            env=env, capture_output=True, timeout=20)
+                    result = subprocess.run(
+                        BACKEND.command(PROGRAM) + ["0", "200", "Top"],
+                        env=env,
+                        capture_output=True,
+                        timeout=20,
+                    )
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual(result.stderr.decode(),
-                                     "guideline: cannot open the X display; set DISPLAY\n")
+                    self.assertEqual(
+                        result.stderr.decode(),
+                        "guideline: cannot open the X display; set DISPLAY\n",
+                    )
                     self.assertEqual(result.stdout, b"")
 
 

@@ -127,9 +127,14 @@ class LosingTheXConnection(unittest.TestCase):
                         self.assert_ended_cleanly(program, helpers)
                         remove_leftovers_of(session.number, server)
                     else:
-                        subprocess.run(["xkill", "-id", str(program.line.id)],
-                                       env=session.env(), check=True, timeout=10,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        subprocess.run(
+                            ["xkill", "-id", str(program.line.id)],
+                            env=session.env(),
+                            check=True,
+                            timeout=10,
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL,
+                        )
                         self.assert_ended_cleanly(program, helpers)
                         undo()
                         session.x.sync()
@@ -149,16 +154,20 @@ class OtherClients(unittest.TestCase):
         for which in ("line", "bubble", "managed"):
             with self.subTest(window=which):
                 program = self.start("0", "300", "Destroyed")
-                window = {"line": program.line, "bubble": program.bubble,
-                          "managed": (self.managed(program) or [program.line])[0]}[which]
+                window = {
+                    "line": program.line,
+                    "bubble": program.bubble,
+                    "managed": (self.managed(program) or [program.line])[0],
+                }[which]
                 caught = error.CatchError()
                 SCREEN.x.create_resource_object("window", window.id).destroy(onerror=caught)
                 SCREEN.x.sync()
                 status = program.wait_exit()
                 self.assertIn(status, (0, 1), "ended, and not by a signal")
                 self.assertLessEqual(len(program.stderr_text().splitlines()), 1)
-                self.assertEqual(program.windows(with_off_screen=True), [],
-                                 "no window of ours left")
+                self.assertEqual(
+                    program.windows(with_off_screen=True), [], "no window of ours left"
+                )
                 program.stop()
 
     def test_lowered_or_set_below_by_another_client_the_line_comes_back_on_top(self):
@@ -171,8 +180,13 @@ class OtherClients(unittest.TestCase):
 
         def wmctrl_below(program):
             managed = self.managed(program) or [program.line]
-            subprocess.run(["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"],
-                           env=SESSION.env(), check=True, timeout=10)
+            subprocess.run(
+                ["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"],
+                env=SESSION.env(),
+                check=True,
+                timeout=10,
+            )
+
         actions = {
             "XLowerWindow on the line": lambda p: lower(p.line),
             "XLowerWindow on the bubble": lambda p: lower(p.bubble),
@@ -188,8 +202,9 @@ class OtherClients(unittest.TestCase):
                 SCREEN.x.sync()
                 SCREEN.window_manager_sync()
                 self.assertTrue(fx.eventually(program.line_shows, True), "the line shows")
-                self.assertNotEqual(fx.changed(program.bubble_centre_pixel, [magenta]),
-                                    magenta, "the bubble shows")
+                self.assertNotEqual(
+                    fx.changed(program.bubble_centre_pixel, [magenta]), magenta, "the bubble shows"
+                )
                 program.stop()
 
 
@@ -202,9 +217,11 @@ def bubble_halves(program):
     inside = set()
     for r in SCREEN.shape_rectangles(program.bubble):
         inside |= {(r.x + i, r.y + j) for i in range(r.width) for j in range(r.height)}
-    masked = [[p if (c, row) in inside else None for c, p in enumerate(line)]
-              for row, line in enumerate(image)]
-    return masked[:h // 2], masked[h // 2:]
+    masked = [
+        [p if (c, row) in inside else None for c, p in enumerate(line)]
+        for row, line in enumerate(image)
+    ]
+    return masked[: h // 2], masked[h // 2 :]
 
 
 def ink_columns(half):
@@ -212,8 +229,7 @@ def ink_columns(half):
     commonest one inside the shape)."""
     colour = collections.Counter(p for row in half for p in row if p is not None)
     colour = colour.most_common(1)[0][0]
-    return [c for c in range(len(half[0]))
-            if any(row[c] not in (None, colour) for row in half)]
+    return [c for c in range(len(half[0])) if any(row[c] not in (None, colour) for row in half)]
 
 
 class Names(unittest.TestCase):
@@ -222,11 +238,11 @@ class Names(unittest.TestCase):
         the line must still step on a key."""
         with fx.Program(SESSION, SCREEN, "1", position, name) as program:
             halves = bubble_halves(program)
-            title = SCREEN.title((SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc))
-                                  or [program.line])[0])
+            title = SCREEN.title(
+                (SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc)) or [program.line])[0]
+            )
             SCREEN.key("Right")
-            self.assertEqual(program.line_at((int(position) + 10, 0)),
-                             (int(position) + 10, 0))
+            self.assertEqual(program.line_at((int(position) + 10, 0)), (int(position) + 10, 0))
             self.assertIsNone(program.proc.poll(), "still running")
         return halves, title
 
@@ -236,8 +252,11 @@ class Names(unittest.TestCase):
         for name in ("\u202eabc", "abc\u202e", "\u202babc", "\u2067abc"):
             with self.subTest(name=ascii(name)):
                 (_, lower), _ = self.shown(name)
-                self.assertTrue(lower == plain, "the coordinate line's pixels differ: ink in "
-                                f"columns {ink_columns(lower)}, plainly {ink_columns(plain)}")
+                self.assertTrue(
+                    lower == plain,
+                    "the coordinate line's pixels differ: ink in "
+                    f"columns {ink_columns(lower)}, plainly {ink_columns(plain)}",
+                )
 
     def test_strange_names_are_shown_literally_and_the_line_keeps_working(self):
         names = {
@@ -272,16 +291,24 @@ class QuietRun(unittest.TestCase):
         cwd = os.getcwd()
         os.chdir(work)
         try:
-            program = fx.Program(SESSION, SCREEN, "0", "200", "Quiet",
-                                 env={"XDG_RUNTIME_DIR": None, "HOME": home, "TMPDIR": tmp})
+            program = fx.Program(
+                SESSION,
+                SCREEN,
+                "0",
+                "200",
+                "Quiet",
+                env={"XDG_RUNTIME_DIR": None, "HOME": home, "TMPDIR": tmp},
+            )
         finally:
             os.chdir(cwd)
         self.addCleanup(program.stop)
         program.wait_ready()
         program.menu_command(*MENU_PATHS["nothing"])
         fx.wait_until(lambda: not program.others(), 5, "the menu to close")
-        for command, caption, answer in (("rename", RENAME_CAPTION, "Q"),
-                                         ("typed", MOVE_CAPTION, "100")):
+        for command, caption, answer in (
+            ("rename", RENAME_CAPTION, "Q"),
+            ("typed", MOVE_CAPTION, "100"),
+        ):
             program.menu_command(*MENU_PATHS[command])
             prompt = program.prompt(caption)
             fx.wait_until(lambda: SCREEN.focus() == prompt, 5, "the prompt's focus")
@@ -291,12 +318,21 @@ class QuietRun(unittest.TestCase):
         self.assertEqual(program.line_at((0, 100)), (0, 100))
         program.menu_command(*MENU_PATHS["close"])
         status = program.wait_exit()
-        written = sorted(os.path.relpath(os.path.join(d, f), root.name)
-                         for d, dirs, files in os.walk(root.name) for f in files + dirs)
-        self.assertEqual({"status": status, "stdout": program.stdout_text(),
-                          "stderr": program.stderr_text(), "written": written},
-                         {"status": 0, "stdout": "", "stderr": "",
-                          "written": ["home", "tmp", "work"]})
+        written = sorted(
+            os.path.relpath(os.path.join(d, f), root.name)
+            for d, dirs, files in os.walk(root.name)
+            for f in files + dirs
+        )
+        self.assertEqual(
+            {
+                "status": status,
+                "stdout": program.stdout_text(),
+                "stderr": program.stderr_text(),
+                "written": written,
+            },
+            {"status": 0, "stdout": "", "stderr": "", "written": ["home", "tmp", "work"]},
+        )
+
 
 if __name__ == "__main__":
     unittest.main()

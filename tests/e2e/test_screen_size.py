@@ -35,25 +35,40 @@ class ResizableSession(fx.Session):
             randr.set_screen_size(root, *larger, *_millimetres(larger))
         resources = randr.get_screen_resources(root)
         rotation = randr.get_crtc_info(x, crtc, resources.config_timestamp).rotation
-        answer = randr.set_crtc_config(x, crtc, resources.config_timestamp, 0, 0, modes[size],
-                                       rotation, [output])
+        answer = randr.set_crtc_config(
+            x, crtc, resources.config_timestamp, 0, 0, modes[size], rotation, [output]
+        )
         if answer.status != randr.SetConfigSuccess:
             raise AssertionError(f"Xvfb refused the mode {size}: status {answer.status}")
         if larger != size:
             randr.set_screen_size(root, *size, *_millimetres(size))
         x.sync()
-        fx.wait_until(lambda: (root.get_geometry().width, root.get_geometry().height) == size,
-                      5, f"the screen to become {size}")
+        fx.wait_until(
+            lambda: (root.get_geometry().width, root.get_geometry().height) == size,
+            5,
+            f"the screen to become {size}",
+        )
         self.width, self.height = size
 
 
 def _mode_info(width, height):
     """A mode of `width` x `height` pixels; Xvfb has no monitor, so the timings only need
     to be consistent (60 Hz)."""
-    return dict(id=0, width=width, height=height, dot_clock=width * height * 60,
-                h_sync_start=width, h_sync_end=width, h_total=width, h_skew=0,
-                v_sync_start=height, v_sync_end=height, v_total=height,
-                name_length=len("%dx%d" % (width, height)), flags=0)
+    return dict(
+        id=0,
+        width=width,
+        height=height,
+        dot_clock=width * height * 60,
+        h_sync_start=width,
+        h_sync_end=width,
+        h_total=width,
+        h_skew=0,
+        v_sync_start=height,
+        v_sync_end=height,
+        v_total=height,
+        name_length=len("%dx%d" % (width, height)),
+        flags=0,
+    )
 
 
 def _millimetres(size):

@@ -34,8 +34,7 @@ class SessionInput(unittest.TestCase):
         """Another client (a window manager) on the session, with a window of its own."""
         x = display.Display(session.name)
         self.addCleanup(x.close)
-        window = x.screen().root.create_window(0, 0, 1, 1, 0, 0, X.InputOnly,
-                                               X.CopyFromParent)
+        window = x.screen().root.create_window(0, 0, 1, 1, 0, 0, X.InputOnly, X.CopyFromParent)
         x.sync()
         return x, window
 
@@ -54,11 +53,15 @@ class SessionInput(unittest.TestCase):
         # kwin takes a timestamp, then grabs with it: a grab of ours in between, even
         # one let go at once, makes that grab fail with GrabInvalidTime.
         before = server_time(manager, window)
-        fx.wait_until(lambda: server_time(manager, window) != before, 5,
-                      "the server's clock to move on")
+        fx.wait_until(
+            lambda: server_time(manager, window) != before, 5, "the server's clock to move on"
+        )
         self.assertFalse(screen.keyboard_grabbed())
-        self.assertEqual(root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, before),
-                         X.GrabSuccess, "the manager's grab with its earlier timestamp")
+        self.assertEqual(
+            root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, before),
+            X.GrabSuccess,
+            "the manager's grab with its earlier timestamp",
+        )
         self.assertTrue(screen.keyboard_grabbed(), "seen while the manager holds it")
         self.assertTrue(screen.keyboard_grabbed(), "and not taken by the last probe")
         manager.ungrab_keyboard(X.CurrentTime)

@@ -22,17 +22,40 @@ EVENTS = int(os.environ.get("GUIDELINE_E2E_SOAK_EVENTS", "150"))
 BATCH = 8
 
 ARROWS = ["Left", "Right", "Up", "Down"]
-OTHER_KEYS = ["a", "z", "5", "space", "Return", "Escape", "Tab", "Home", "End", "Prior",
-              "BackSpace", "Delete", "F2", "F10"]
+OTHER_KEYS = [
+    "a",
+    "z",
+    "5",
+    "space",
+    "Return",
+    "Escape",
+    "Tab",
+    "Home",
+    "End",
+    "Prior",
+    "BackSpace",
+    "Delete",
+    "F2",
+    "F10",
+]
 MODIFIERS = ["Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L"]
-SCRIPTS = ["Привет, мир", "中文字符测试", "שלום עולם", "مرحبا بالعالم",
-           "\u202eabc\u202c", "😀🎉👍", "Ünïcödé ñ", "日本語のテキスト"]
+SCRIPTS = [
+    "Привет, мир",
+    "中文字符测试",
+    "שלום עולם",
+    "مرحبا بالعالم",
+    "\u202eabc\u202c",
+    "😀🎉👍",
+    "Ünïcödé ñ",
+    "日本語のテキスト",
+]
 
 
 def random_text(rng):
     """An answer for a prompt."""
-    kind = rng.choice(["typed", "full", "overlong", "control", "script", "blanks", "brackets",
-                       "empty"])
+    kind = rng.choice(
+        ["typed", "full", "overlong", "control", "script", "blanks", "brackets", "empty"]
+    )
     if kind == "typed":
         return "".join(rng.choice(sorted(TYPEABLE)) for _ in range(rng.randint(1, 12)))
     if kind in ("full", "overlong"):
@@ -53,10 +76,24 @@ def random_text(rng):
 def random_coordinate(rng, extent):
     """An answer for the typed-coordinate prompt: mostly numbers, in every accepted form."""
     n = rng.randint(-100, extent + 200)
-    return rng.choice([
-        str(n), str(n), f" \t{n}  ", f"+{n}", f"{max(n, 0):05d}", f"${max(n, 0):X}",
-        f"0x{max(n, 0):x}", f"x{max(n, 0):X}", "$", "12abc", "-$10", "99999999999",
-        "$FFFFFFFF", random_text(rng)])
+    return rng.choice(
+        [
+            str(n),
+            str(n),
+            f" \t{n}  ",
+            f"+{n}",
+            f"{max(n, 0):05d}",
+            f"${max(n, 0):X}",
+            f"0x{max(n, 0):x}",
+            f"x{max(n, 0):X}",
+            "$",
+            "12abc",
+            "-$10",
+            "99999999999",
+            "$FFFFFFFF",
+            random_text(rng),
+        ]
+    )
 
 
 class RandomSession:
@@ -77,8 +114,9 @@ class RandomSession:
         self.check(events)
 
     def where(self, number):
-        return f"seed {SEED}, event {number}; the events before it, newest last: " \
-            f"{self.log[-5:]}"
+        return (
+            f"seed {SEED}, event {number}; the events before it, newest last: " f"{self.log[-5:]}"
+        )
 
     def event(self):
         rng, model = self.rng, self.model
@@ -97,8 +135,14 @@ class RandomSession:
         self.check(len(self.log))  # the line must be where it is taken
         # Anywhere, or where the bubble changes sides, or close to the edges.
         threshold = model.extent - 3 - (70 if model.vertical else 60)
-        to = rng.choice([rng.randint(0, model.extent - 3), rng.randint(threshold - 3, threshold),
-                         rng.randint(0, 12), rng.randint(model.extent - 15, model.extent - 3)])
+        to = rng.choice(
+            [
+                rng.randint(0, model.extent - 3),
+                rng.randint(threshold - 3, threshold),
+                rng.randint(0, 12),
+                rng.randint(model.extent - 15, model.extent - 3),
+            ]
+        )
         length = HEIGHT if model.vertical else WIDTH
         across = rng.randint(100, length - 100)
         sideways = rng.choice([-1, 1]) * rng.randint(1, 80)
@@ -108,12 +152,16 @@ class RandomSession:
     def menu(self):
         rng = self.rng
         self.check(len(self.log))  # the bubble must be where it is clicked
-        command = rng.choice(["start", "centre", "end", "typed", "typed", "rename", "rename",
-                              "nothing"])
+        command = rng.choice(
+            ["start", "centre", "end", "typed", "typed", "rename", "rename", "nothing"]
+        )
         answer = None
         if command in ("typed", "rename") and rng.random() > 0.1:  # else cancelled
-            answer = random_coordinate(rng, self.model.extent) if command == "typed" \
+            answer = (
+                random_coordinate(rng, self.model.extent)
+                if command == "typed"
                 else random_text(rng)
+            )
         typed = answer is not None and set(answer) <= TYPEABLE and rng.random() < 0.5
         self.user.menu(command, answer, typed)
         return ("menu", command, answer, typed)

@@ -40,8 +40,9 @@ class VerticalLine(unittest.TestCase):
             self.assertEqual(SCREEN.title(p.line), "Left")
             for y in (0, HEIGHT // 2, HEIGHT - 1):
                 with self.subTest(row=y):
-                    self.assertEqual(SCREEN.pixels(99, y, 5, 1)[0],
-                                     [BACKGROUND, BLUE, BLUE, AQUA, BACKGROUND])
+                    self.assertEqual(
+                        SCREEN.pixels(99, y, 5, 1)[0], [BACKGROUND, BLUE, BLUE, AQUA, BACKGROUND]
+                    )
 
     def test_without_a_position_the_line_stands_in_the_middle(self):
         with Program(SESSION, SCREEN, "7") as p:  # any orientation above 1 is vertical
@@ -50,8 +51,13 @@ class VerticalLine(unittest.TestCase):
             self.assertEqual(p.bubble_at((middle + 3, 0)), (middle + 3, 0))
 
     def test_keys_move_it_sideways_only(self):
-        steps = [("Right", (), 110), ("Left", ("Shift_L",), 105), ("Up", (), 105),
-                 ("Down", ("Control_L",), 105), ("Right", ("Control_L",), 106)]
+        steps = [
+            ("Right", (), 110),
+            ("Left", ("Shift_L",), 105),
+            ("Up", (), 105),
+            ("Down", ("Control_L",), 105),
+            ("Right", ("Control_L",), 106),
+        ]
         with Program(SESSION, SCREEN, "1", "100") as p:
             for key, modifiers, left in steps:
                 with self.subTest(key=key, modifiers=modifiers):

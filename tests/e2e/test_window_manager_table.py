@@ -28,8 +28,10 @@ STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 # What another program asks of the line's managed window through the window manager:
 # (wmctrl arguments, then those that undo it, or None).
 WMCTRL_ACTIONS = {
-    "maximise": (["-b", "add,maximized_vert,maximized_horz"],
-                 ["-b", "remove,maximized_vert,maximized_horz"]),
+    "maximise": (
+        ["-b", "add,maximized_vert,maximized_horz"],
+        ["-b", "remove,maximized_vert,maximized_horz"],
+    ),
     "maximise-vertically": (["-b", "add,maximized_vert"], None),
     "fullscreen": (["-b", "add,fullscreen"], ["-b", "remove,fullscreen"]),
     "resize": (["-e", "0,-1,-1,640,400"], None),
@@ -38,8 +40,16 @@ WMCTRL_ACTIONS = {
 # The manager's own shortcuts that would reshape or move a window (see
 # fx.WindowManager.shortcuts); "move" and "resize" start its keyboard mode, driven by
 # arrows and ended with Return.
-SHORTCUT_ACTIONS = ["maximise", "maximise-super", "tile-left", "tile-right", "tile-top",
-                    "fullscreen", "move", "resize"]
+SHORTCUT_ACTIONS = [
+    "maximise",
+    "maximise-super",
+    "tile-left",
+    "tile-right",
+    "tile-top",
+    "fullscreen",
+    "move",
+    "resize",
+]
 KEYBOARD_MODES = ("move", "resize")
 XLOGO_COLOURS = ((255, 255, 255), (0, 0, 0))
 
@@ -72,8 +82,9 @@ class WindowManagerTable:
 
     # ---- the program and what it shows ----
     def start(self, vertical, position):
-        program = fx.Program(self.session, self.screen, "1" if vertical else "0",
-                             str(position), NAME)
+        program = fx.Program(
+            self.session, self.screen, "1" if vertical else "0", str(position), NAME
+        )
         self.addCleanup(program.stop)
         program.wait_ready()
         return program, LineModel(vertical, (WIDTH, HEIGHT), position, NAME)
@@ -81,8 +92,11 @@ class WindowManagerTable:
     def managed(self, p):
         """The program's window that the manager manages: the invisible application
         window, the one with a WM_CLASS."""
-        windows = [w for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))
-                   if self.screen.wm_class(w)]
+        windows = [
+            w
+            for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))
+            if self.screen.wm_class(w)
+        ]
         self.assertEqual(len(windows), 1, "one managed window of ours")
         return windows[0]
 
@@ -90,21 +104,31 @@ class WindowManagerTable:
         s = self.screen
         pid = fx.BACKEND.window_pid(p.proc)
         try:
-            entries = [s.title(s.x.create_resource_object("window", w))
-                       for w in s.taskbar_entries(pid)]
-            return {"line": s.rect(p.line), "bubble": s.rect(p.bubble),
-                    "shown": (s.viewable(p.line), s.viewable(p.bubble)),
-                    "taskbar": entries, "running": p.proc.poll() is None,
-                    "manager running": self.session.manager_proc.poll() is None}
+            entries = [
+                s.title(s.x.create_resource_object("window", w)) for w in s.taskbar_entries(pid)
+            ]
+            return {
+                "line": s.rect(p.line),
+                "bubble": s.rect(p.bubble),
+                "shown": (s.viewable(p.line), s.viewable(p.bubble)),
+                "taskbar": entries,
+                "running": p.proc.poll() is None,
+                "manager running": self.session.manager_proc.poll() is None,
+            }
         except Exception as error:  # a window went away
             return {"error": repr(error), "running": p.proc.poll() is None}
 
     @staticmethod
     def expected(model):
         size = (fx.LINE_THICKNESS, HEIGHT) if model.vertical else (WIDTH, fx.LINE_THICKNESS)
-        return {"line": (*model.line(), *size), "bubble": (*model.bubble, *fx.BUBBLE_SIZE),
-                "shown": (True, True), "taskbar": [model.name], "running": True,
-                "manager running": True}
+        return {
+            "line": (*model.line(), *size),
+            "bubble": (*model.bubble, *fx.BUBBLE_SIZE),
+            "shown": (True, True),
+            "taskbar": [model.name],
+            "running": True,
+            "manager running": True,
+        }
 
     def assert_as_the_rules_say(self, p, model, quiet=0.3):
         """Once the manager has handled what was sent, the program must show what the rules
@@ -127,13 +151,22 @@ class WindowManagerTable:
 
     def focus_is_ours(self, p):
         focus = self.screen.focus()
-        ours = {p.line.id, p.bubble.id, *(w.id for w in self.screen.managed_windows(
-            fx.BACKEND.window_pid(p.proc)))}
+        ours = {
+            p.line.id,
+            p.bubble.id,
+            *(w.id for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))),
+        }
         return getattr(focus, "id", focus) in ours
 
     def wmctrl(self, *args):
-        subprocess.run(["wmctrl", *args], env=self.session.env(), check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=10)
+        subprocess.run(
+            ["wmctrl", *args],
+            env=self.session.env(),
+            check=True,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            timeout=10,
+        )
 
     def wait_until_handled(self, probe):
         """Returns once the manager has handled what was sent to it before: a barrier where
@@ -166,8 +199,10 @@ class WindowManagerTable:
         finally:
             for k in reversed(held):
                 self.screen.hold_key(k, False)
-        self.assertIsNone(fx.eventually(self.session.manager_proc.poll, None, 0.2),
-                          f"{self.window_manager} still runs after {modifiers}+{key}")
+        self.assertIsNone(
+            fx.eventually(self.session.manager_proc.poll, None, 0.2),
+            f"{self.window_manager} still runs after {modifiers}+{key}",
+        )
         self.screen.window_manager_sync()
         return synced
 
@@ -177,16 +212,22 @@ class WindowManagerTable:
 
     def ordinary_window(self):
         """xlogo over the whole screen: another client's ordinary window, focused."""
-        proc = subprocess.Popen(["xlogo", "-geometry", f"{WIDTH}x{HEIGHT}+0+0"],
-                                env=self.session.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, preexec_fn=fx._die_with_parent)
+        proc = subprocess.Popen(
+            ["xlogo", "-geometry", f"{WIDTH}x{HEIGHT}+0+0"],
+            env=self.session.env(),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            preexec_fn=fx._die_with_parent,
+        )
         self.addCleanup(lambda: (proc.terminate(), proc.wait()))
         found = []
 
         def mapped():
-            found[:] = [w for w in self.screen.managed_windows_of_class("XLogo")
-                        if self.screen.viewable(w)]
+            found[:] = [
+                w for w in self.screen.managed_windows_of_class("XLogo") if self.screen.viewable(w)
+            ]
             return bool(found)
+
         fx.wait_until(mapped, 10, "xlogo")
         return found[0]
 
@@ -194,8 +235,11 @@ class WindowManagerTable:
         """The line's band rows show on screen, and the bubble's inside is not xlogo's white
         or black (under a compositor the translucent bubble blends with what lies behind)."""
         self.assertTrue(fx.eventually(p.line_shows, True), "the line shows on screen")
-        self.assertNotIn(fx.changed(p.bubble_centre_pixel, XLOGO_COLOURS), XLOGO_COLOURS,
-                         "the bubble shows on screen")
+        self.assertNotIn(
+            fx.changed(p.bubble_centre_pixel, XLOGO_COLOURS),
+            XLOGO_COLOURS,
+            "the bubble shows on screen",
+        )
 
     # ---- the table ----
     def test_starts_exactly_where_asked_and_steps_from_there(self):
@@ -220,8 +264,12 @@ class WindowManagerTable:
                 p.stop()
 
     def test_twenty_keys_towards_an_edge(self):
-        for vertical, start, forward in ((False, 206, False), (False, 814, True),
-                                         (True, 206, False), (True, 1070, True)):
+        for vertical, start, forward in (
+            (False, 206, False),
+            (False, 814, True),
+            (True, 206, False),
+            (True, 1070, True),
+        ):
             with self.subTest(vertical=vertical, start=start):
                 p, model = self.start(vertical, start)
                 key = step_key(vertical, forward)
@@ -248,8 +296,9 @@ class WindowManagerTable:
     def test_the_managers_own_shortcuts_cannot_reshape_or_move_the_line(self):
         actions = [a for a in SHORTCUT_ACTIONS if a in self.manager.shortcuts]
         if not actions:
-            self.skipTest(f"{self.window_manager} has no stock shortcut that reshapes or "
-                          "moves a window")
+            self.skipTest(
+                f"{self.window_manager} has no stock shortcut that reshapes or " "moves a window"
+            )
         for action in actions:
             with self.subTest(action=action, keys=self.manager.shortcuts[action]):
                 p, model = self.start(True, 1010)
@@ -260,8 +309,11 @@ class WindowManagerTable:
                     self.assertTrue(synced, "a barrier before probing for the mode")
                     if self.screen.keyboard_grabbed():
                         self.screen.keys("Left", "Left", "Up", "Up", "Return")
-                        fx.wait_until(lambda: not self.screen.keyboard_grabbed(), 5,
-                                      f"the end of {self.window_manager}'s {action} mode")
+                        fx.wait_until(
+                            lambda: not self.screen.keyboard_grabbed(),
+                            5,
+                            f"the end of {self.window_manager}'s {action} mode",
+                        )
                 self.assert_as_the_rules_say(p, model)
                 self.assert_keys_reach_the_line(p, model, forward=False)
                 p.stop()
@@ -269,8 +321,11 @@ class WindowManagerTable:
     def test_another_workspace_shows_the_line_and_its_bubble_in_place_with_the_keys(self):
         if (self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") or 1) < 2:
             self.wmctrl("-n", "2")
-            fx.wait_until(lambda: self.screen.cardinal(
-                self.screen.root, "_NET_NUMBER_OF_DESKTOPS") == 2, 5, "a second workspace")
+            fx.wait_until(
+                lambda: self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") == 2,
+                5,
+                "a second workspace",
+            )
         p, model = self.start(False, 400)
         keys = self.manager.shortcuts.get("workspace")
         for desktop in (1, 0):
@@ -279,8 +334,13 @@ class WindowManagerTable:
                     self.screen.key(*keys)
                 else:
                     self.wmctrl("-s", str(desktop))
-                self.assertEqual(fx.eventually(lambda: self.screen.cardinal(
-                    self.screen.root, "_NET_CURRENT_DESKTOP"), desktop), desktop)
+                self.assertEqual(
+                    fx.eventually(
+                        lambda: self.screen.cardinal(self.screen.root, "_NET_CURRENT_DESKTOP"),
+                        desktop,
+                    ),
+                    desktop,
+                )
                 self.assert_as_the_rules_say(p, model)
                 self.assertTrue(fx.eventually(p.line_shows, True), "the line shows")
                 # A click on the line gives it the keys, wherever it rests.
@@ -298,13 +358,19 @@ class WindowManagerTable:
             with self.subTest(alt_tab=round_trip):
                 # Alt+Tab back to the line: the keys reach it.
                 self.switch_window()
-                self.assertEqual(fx.eventually(lambda: self.focus_is_ours(p), True), True,
-                                 "Alt+Tab gave the line the focus")
+                self.assertEqual(
+                    fx.eventually(lambda: self.focus_is_ours(p), True),
+                    True,
+                    "Alt+Tab gave the line the focus",
+                )
                 self.assert_keys_reach_the_line(p, model)
                 # And away again: the line stays above the window that got the focus.
                 self.switch_window()
-                self.assertEqual(fx.eventually(lambda: self.focus_is_ours(p), False), False,
-                                 "Alt+Tab took the focus away")
+                self.assertEqual(
+                    fx.eventually(lambda: self.focus_is_ours(p), False),
+                    False,
+                    "Alt+Tab took the focus away",
+                )
                 self.assert_drawn_above(p)
                 self.assert_as_the_rules_say(p, model)
         lower = self.manager.shortcuts.get("lower")
@@ -329,11 +395,16 @@ class WindowManagerTable:
                 if keys:
                     self.screen.key(*keys)
                 else:
-                    subprocess.run(["xdotool", "windowminimize", str(window.id)],
-                                   env=self.session.env(), check=True, timeout=10)
+                    subprocess.run(
+                        ["xdotool", "windowminimize", str(window.id)],
+                        env=self.session.env(),
+                        check=True,
+                        timeout=10,
+                    )
                 hidden = fx.eventually(
                     lambda: (self.screen.viewable(p.line), self.screen.viewable(p.bubble)),
-                    (False, False))
+                    (False, False),
+                )
                 self.assertEqual(hidden, (False, False), "line and bubble hidden")
                 self.wmctrl("-i", "-a", hex(window.id))
                 self.assert_as_the_rules_say(p, model)

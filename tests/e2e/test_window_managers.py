@@ -37,8 +37,13 @@ class LineUnderAWindowManager:
         p = self.start("0", "200", "Keys")
         self.assertEqual(p.line_at((0, 200)), (0, 200))
         self.assertEqual(p.line_rect()[2:], (WIDTH, fx.LINE_THICKNESS))
-        steps = [(("Down",), 210), (("Down", "Shift_L"), 215), (("Up", "Control_L"), 214),
-                 (("Left",), 214), (("Up", "Alt_L"), 204)]
+        steps = [
+            (("Down",), 210),
+            (("Down", "Shift_L"), 215),
+            (("Up", "Control_L"), 214),
+            (("Left",), 214),
+            (("Up", "Alt_L"), 204),
+        ]
         for keys, top in steps:
             with self.subTest(keys=keys):
                 self.screen.key(*keys)

@@ -15,8 +15,7 @@ import unittest
 from Xlib import X, Xatom
 
 import wine_runner
-from e2e_fixture import (BACKEND, PROGRAM, Program, Session, eventually, wait_until,
-                         _die_with_parent)
+from e2e_fixture import BACKEND, PROGRAM, Program, Session, eventually, wait_until, _die_with_parent
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -44,12 +43,16 @@ def setUpModule():
 
 class TheExecutable(unittest.TestCase):
     def test_is_a_32_bit_gui_program_that_needs_only_system_libraries(self):
-        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", PROGRAM], check=True,
-                              capture_output=True, text=True).stdout
+        dump = subprocess.run(
+            ["i686-w64-mingw32-objdump", "-p", PROGRAM], check=True, capture_output=True, text=True
+        ).stdout
         self.assertIn("file format pei-i386", dump)
         self.assertRegex(dump, r"Subsystem\s+00000002\s+\(Windows GUI\)")
-        dlls = {line.split(":", 1)[1].strip().lower()
-                for line in dump.splitlines() if "DLL Name:" in line}
+        dlls = {
+            line.split(":", 1)[1].strip().lower()
+            for line in dump.splitlines()
+            if "DLL Name:" in line
+        }
         self.assertIn("user32.dll", dlls)
         self.assertLessEqual(dlls, SYSTEM_DLLS)
 
@@ -57,8 +60,11 @@ class TheExecutable(unittest.TestCase):
         with open(PROGRAM, "rb") as f:
             image = f.read()
         # The manifest is stored as it was written; the version strings in UTF-16.
-        for declaration in (b"PerMonitorV2", b"Microsoft.Windows.Common-Controls",
-                            b'version="6.0.0.0"'):
+        for declaration in (
+            b"PerMonitorV2",
+            b"Microsoft.Windows.Common-Controls",
+            b'version="6.0.0.0"',
+        ):
             self.assertIn(declaration, image)
         self.assertIn("OriginalFilename".encode("utf-16-le"), image)
         self.assertIn("guideline.exe".encode("utf-16-le"), image)
@@ -70,12 +76,13 @@ class TheExecutable(unittest.TestCase):
         icons, data = {}, list(prop.value)
         while len(data) >= 2:
             width, height = data[0], data[1]
-            icons[width] = data[2:2 + width * height]
-            data = data[2 + width * height:]
+            icons[width] = data[2 : 2 + width * height]
+            data = data[2 + width * height :]
         self.assertIn(32, icons)
         # The icon's line: red rows 12 and 13 over a yellow row 14, as ARGB.
-        self.assertEqual([icons[32][row * 32 + 5] for row in (12, 13, 14)],
-                         [0xFFFF0000, 0xFFFF0000, 0xFFFFFF00])
+        self.assertEqual(
+            [icons[32][row * 32 + 5] for row in (12, 13, 14)], [0xFFFF0000, 0xFFFF0000, 0xFFFFFF00]
+        )
 
 
 class StartedByStart(Program):
@@ -88,16 +95,21 @@ class StartedByStart(Program):
         self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         # `start` takes the program by its Windows path; / is the root of drive Z:.
         windows_path = "Z:" + os.path.abspath(PROGRAM).replace("/", "\\")
-        self.proc = subprocess.Popen(["wine", "start", show, "/wait", windows_path, *args],
-                                     env=dict(session.env(), **BACKEND.env),
-                                     stdout=self._stdout, stderr=self._stderr,
-                                     preexec_fn=_die_with_parent)
+        self.proc = subprocess.Popen(
+            ["wine", "start", show, "/wait", windows_path, *args],
+            env=dict(session.env(), **BACKEND.env),
+            stdout=self._stdout,
+            stderr=self._stderr,
+            preexec_fn=_die_with_parent,
+        )
         self.line = self.bubble = None
 
     def windows(self, with_off_screen=False):
-        return [w for w in self.screen.client_windows()
-                if w.get_wm_class() == ("guideline.exe", "guideline.exe") and
-                self.screen.viewable(w)]
+        return [
+            w
+            for w in self.screen.client_windows()
+            if w.get_wm_class() == ("guideline.exe", "guideline.exe") and self.screen.viewable(w)
+        ]
 
 
 class Startup(unittest.TestCase):
@@ -141,31 +153,53 @@ class TheOval(unittest.TestCase):
     # Sizes the bubble's oval is made of, and a few more. Not 3 x 5 and other narrow
     # ones: Wine 8's CreateEllipticRgn returns corrupt rectangles for them (left edges
     # around 2^31), nothing to compare with.
-    SIZES = ["0,0,1,1", "0,0,2,2", "0,0,4,4", "0,0,7,4", "0,0,9,4", "0,0,10,10", "0,0,70,60",
-             "0,0,71,61", "0,0,100,30", "0,0,200,150", "5,7,75,67", "-3,-2,20,11"]
+    SIZES = [
+        "0,0,1,1",
+        "0,0,2,2",
+        "0,0,4,4",
+        "0,0,7,4",
+        "0,0,9,4",
+        "0,0,10,10",
+        "0,0,70,60",
+        "0,0,71,61",
+        "0,0,100,30",
+        "0,0,200,150",
+        "5,7,75,67",
+        "-3,-2,20,11",
+    ]
 
     def ours(self, *sizes):
         if not os.path.isfile(ELLIPSE_SPANS):
             self.fail("set GUIDELINE_E2E_ELLIPSE_SPANS to tests/platform/ellipse_spans")
-        return region_rows(subprocess.run([ELLIPSE_SPANS, *sizes], check=True,
-                                          capture_output=True, text=True, timeout=30).stdout)
+        return region_rows(
+            subprocess.run(
+                [ELLIPSE_SPANS, *sizes], check=True, capture_output=True, text=True, timeout=30
+            ).stdout
+        )
 
     def test_our_elliptic_regions_are_the_systems(self):
         BACKEND.prepare(SESSION.env(), PROGRAM)
         # Into a file: Wine's own processes inherit the output and keep a pipe open.
         with tempfile.TemporaryFile("w+") as output:
-            subprocess.run(["wine", ELLIPSE_PROBE, *self.SIZES],
-                           env=dict(SESSION.env(), **BACKEND.env), check=True, stdout=output,
-                           stderr=subprocess.DEVNULL, timeout=120)
+            subprocess.run(
+                ["wine", ELLIPSE_PROBE, *self.SIZES],
+                env=dict(SESSION.env(), **BACKEND.env),
+                check=True,
+                stdout=output,
+                stderr=subprocess.DEVNULL,
+                timeout=120,
+            )
             output.seek(0)
             system = output.read()
         self.assertEqual(region_rows(system), self.ours(*self.SIZES))
 
     def test_the_bubbles_x_shape_is_the_region_of_its_rectangle(self):
         with Program(SESSION, SCREEN, "0", "300") as p:
-            shape = sorted((y, r.x, r.x + r.width)
-                           for r in SCREEN.shape_rectangles(p.bubble)
-                           for y in range(r.y, r.y + r.height))
+            shape = sorted(
+                (y, r.x, r.x + r.width)
+                for r in SCREEN.shape_rectangles(p.bubble)
+                for y in range(r.y, r.y + r.height)
+            )
             self.assertEqual(shape, self.ours("0,0,70,60")["0,0,70,60"])
 
 
@@ -175,8 +209,11 @@ class Bubble(unittest.TestCase):
             x, y, w, h = p.bubble_rect()
             box = SCREEN.pixels(x, y, w, h)
             self.assertEqual(box[h // 2][3], wine_runner.TOOLTIP_COLOUR)
-            self.assertIn((0, 0, 0), {px for row in box[10:50] for px in row[15:55]},
-                          "no text in the window text colour")
+            self.assertIn(
+                (0, 0, 0),
+                {px for row in box[10:50] for px in row[15:55]},
+                "no text in the window text colour",
+            )
 
     def test_bidirectional_controls_in_the_name_leave_the_coordinate_line_alone(self):
         def coordinate_rows(name):
@@ -210,8 +247,7 @@ class Bubble(unittest.TestCase):
                         # On screen for 2.5 s, then gone with the pointer still resting.
                         time.sleep(1.0)
                         self.assertEqual(len(p.others()), 1, "gone too soon")
-                        self.assertEqual(eventually(p.others, [], timeout=4), [],
-                                         "still shown")
+                        self.assertEqual(eventually(p.others, [], timeout=4), [], "still shown")
                     SCREEN.move_pointer(600, 600)  # leave, so that the next rest counts
                     time.sleep(0.3)
 
@@ -235,9 +271,11 @@ class HintRule(unittest.TestCase):
     @staticmethod
     def hints(p):
         """The program's windows of one line of text: its hint."""
+
         def one_line(w):
             _, _, width, height = SCREEN.rect(w)
             return width > height and height < 30
+
         return [w for w in p.others() if one_line(w)]
 
     @staticmethod
@@ -265,21 +303,28 @@ class HintRule(unittest.TestCase):
                         p.prompt(caption)
                     # The menu opens right of and below the pointer: rest left of it.
                     self.rest_on_bubble(p)
-                    self.assertEqual(stays(lambda: self.hints(p), [], 1.5), [],
-                                     f"the hint showed with the {what} open: "
-                                     f"{[SCREEN.rect(w) for w in self.hints(p)]}")
+                    self.assertEqual(
+                        stays(lambda: self.hints(p), [], 1.5),
+                        [],
+                        f"the hint showed with the {what} open: "
+                        f"{[SCREEN.rect(w) for w in self.hints(p)]}",
+                    )
                     SCREEN.move_pointer(600, 600)
                     SCREEN.keys(*close)
                     p.prompt_closed()
 
     def test_hint_goes_on_a_click_and_never_shows_while_another_program_is_active(self):
-        with Program(SESSION, SCREEN, "0", "300") as mine, \
-                Program(SESSION, SCREEN, "0", "600") as other:
+        with Program(SESSION, SCREEN, "0", "300") as mine, Program(
+            SESSION, SCREEN, "0", "600"
+        ) as other:
             SCREEN.key("Down")  # the line started last is active
             self.assertEqual(other.line_at((0, 610)), (0, 610))
             self.rest_on_bubble(mine)
-            self.assertEqual(stays(lambda: self.hints(mine), [], 1.5), [],
-                             "the hint showed while another program was active")
+            self.assertEqual(
+                stays(lambda: self.hints(mine), [], 1.5),
+                [],
+                "the hint showed while another program was active",
+            )
             SCREEN.move_pointer(600, 500)
             click_line(mine, 700, 301)  # this program is active now
             for button in (1, 3):
@@ -300,10 +345,12 @@ class HintRule(unittest.TestCase):
                     SCREEN.move_pointer(600, 500)
                     time.sleep(0.3)
 
+
 def pointer_free():
     """True when no client holds the pointer: a window manager's move loop has ended."""
-    status = SCREEN.root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE,
-                                      X.NONE, X.CurrentTime)
+    status = SCREEN.root.grab_pointer(
+        False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime
+    )
     if status != X.GrabSuccess:
         return False
     SCREEN.x.ungrab_pointer(X.CurrentTime)
@@ -316,8 +363,11 @@ def keys_reach(program):
     or a prompt the line takes the keys back, under Wine through its bubble, a moment
     after the window manager has refocused a window of its own choice: keys typed before
     go to that window."""
-    wait_until(lambda: SCREEN.focus() in (program.line, program.bubble), 3,
-               "the program to take the keys back")
+    wait_until(
+        lambda: SCREEN.focus() in (program.line, program.bubble),
+        3,
+        "the program to take the keys back",
+    )
 
 
 def click_line(program, x, y):
@@ -334,8 +384,9 @@ class KeyboardFromAnotherLine(unittest.TestCase):
     bubble gives this line the keys again."""
 
     def test_click_menu_and_prompt_on_the_bubble_take_the_keys_back(self):
-        with Program(SESSION, SCREEN, "0", "100") as mine, \
-                Program(SESSION, SCREEN, "0", "400") as other:
+        with Program(SESSION, SCREEN, "0", "100") as mine, Program(
+            SESSION, SCREEN, "0", "400"
+        ) as other:
             SCREEN.key("Down")  # the new line has the keys
             self.assertEqual(other.line_at((0, 410)), (0, 410))
 
@@ -390,9 +441,9 @@ class KeysAfterEachCommand(unittest.TestCase):
 
     def test_each_command_leaves_the_keys_with_the_line(self):
         for other_first in (False, True):
-            with self.subTest(other_first=other_first), \
-                    Program(SESSION, SCREEN, "0", "200", "Top") as mine, \
-                    Program(SESSION, SCREEN, "0", "600") as other:
+            with self.subTest(other_first=other_first), Program(
+                SESSION, SCREEN, "0", "200", "Top"
+            ) as mine, Program(SESSION, SCREEN, "0", "600") as other:
                 top, title, other_top = 200, "Top", 600
                 SCREEN.key("Down")  # the line started last has the keys
                 other_top += 10
@@ -408,15 +459,16 @@ class KeysAfterEachCommand(unittest.TestCase):
                             mine.prompt_closed()
                         top = top if after is None else after
                         title = title if renamed is None else renamed
-                        self.assertEqual(eventually(lambda: SCREEN.title(mine.line), title),
-                                         title)
+                        self.assertEqual(eventually(lambda: SCREEN.title(mine.line), title), title)
                         self.assertEqual(mine.line_at((0, top)), (0, top))
                         keys_reach(mine)
                         top += 10 if arrow == "Down" else -10
                         SCREEN.key(arrow)
                         self.assertEqual(mine.line_at((0, top)), (0, top))
-                        self.assertEqual(other.line_rect()[1], other_top,
-                                         "the keys went to the other line")
+                        self.assertEqual(
+                            other.line_rect()[1], other_top, "the keys went to the other line"
+                        )
+
 
 if __name__ == "__main__":
     unittest.main()

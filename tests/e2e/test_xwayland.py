@@ -30,11 +30,24 @@ class WestonSession(fx.Session):
         env = dict(os.environ, XDG_RUNTIME_DIR=folder, HOME=folder)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
             env.pop(name, None)
-        self._procs.append(subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--xwayland", "--socket=wayland-e2e",
-             f"--width={self.width}", f"--height={self.height}", "--idle-time=0",
-             f"--log={log}"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=fx._die_with_parent))
+        self._procs.append(
+            subprocess.Popen(
+                [
+                    "weston",
+                    "--backend=headless-backend.so",
+                    "--xwayland",
+                    "--socket=wayland-e2e",
+                    f"--width={self.width}",
+                    f"--height={self.height}",
+                    "--idle-time=0",
+                    f"--log={log}",
+                ],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                preexec_fn=fx._die_with_parent,
+            )
+        )
 
         def listening():
             if self._procs[0].poll() is not None:
@@ -48,6 +61,7 @@ class WestonSession(fx.Session):
                 self.number = int(found.group(1))
                 self.name = f":{self.number}"
             return bool(found)
+
         fx.wait_until(listening, 10, "weston's X display")
         self.x = self._connect()  # weston starts Xwayland for this first client
         return self
@@ -67,12 +81,26 @@ class MutterWaylandSession(fx.Session):
         env = dict(self.desktop_env(), LIBGL_ALWAYS_SOFTWARE="1")
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY"):
             env.pop(name, None)
-        self._procs.append(subprocess.Popen(
-            ["mutter", "--wayland", "--headless", "--virtual-monitor",
-             f"{self.width}x{self.height}", "--", "sh", "-c",
-             f'echo "$DISPLAY $XAUTHORITY" > {told}.new && mv {told}.new {told} && '
-             "exec sleep 100000"], env=env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=fx._die_with_parent))
+        self._procs.append(
+            subprocess.Popen(
+                [
+                    "mutter",
+                    "--wayland",
+                    "--headless",
+                    "--virtual-monitor",
+                    f"{self.width}x{self.height}",
+                    "--",
+                    "sh",
+                    "-c",
+                    f'echo "$DISPLAY $XAUTHORITY" > {told}.new && mv {told}.new {told} && '
+                    "exec sleep 100000",
+                ],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                preexec_fn=fx._die_with_parent,
+            )
+        )
 
         def told_us():
             if self._procs[-1].poll() is not None:
@@ -84,6 +112,7 @@ class MutterWaylandSession(fx.Session):
                 return False
             self.name, self.number = name, int(name.lstrip(":"))
             return True
+
         fx.wait_until(told_us, 20, "mutter's X display")
         self.x = self._connect()
         return self
@@ -107,8 +136,10 @@ class MutterWaylandSession(fx.Session):
                 os.environ["XAUTHORITY"] = saved
 
 
-COMPOSITORS = {"weston": (WestonSession, ["weston", "Xwayland"]),
-               "mutter": (MutterWaylandSession, ["mutter", "Xwayland", "dbus-daemon"])}
+COMPOSITORS = {
+    "weston": (WestonSession, ["weston", "Xwayland"]),
+    "mutter": (MutterWaylandSession, ["mutter", "Xwayland", "dbus-daemon"]),
+}
 
 
 class LineUnderXWayland:
@@ -130,12 +161,16 @@ class LineUnderXWayland:
     def test_the_line_and_its_bubble_land_where_the_rules_put_them(self):
         screen = self.screen
         size = {False: (WIDTH, fx.LINE_THICKNESS), True: (fx.LINE_THICKNESS, HEIGHT)}
-        for vertical, position in ((False, 500), (False, -20), (False, 1010), (True, 10),
-                                   (True, 1279)):
+        for vertical, position in (
+            (False, 500),
+            (False, -20),
+            (False, 1010),
+            (True, 10),
+            (True, 1279),
+        ):
             with self.subTest(vertical=vertical, position=position):
                 model = LineModel(vertical, (WIDTH, HEIGHT), position, "Way")
-                p = fx.Program(self.session, screen, "1" if vertical else "0", str(position),
-                               "Way")
+                p = fx.Program(self.session, screen, "1" if vertical else "0", str(position), "Way")
                 self.addCleanup(p.stop)
                 p.wait_windows()
                 want = ((*model.line(), *size[vertical]), (*model.bubble, *fx.BUBBLE_SIZE))

@@ -32,17 +32,24 @@ class User:
 
     # ---- what the program shows ----
     def expected(self):
-        return {"running": True, "focused": True, "bubble": self.model.bubble,
-                "line": self.model.line() if self.model.line_on_screen() else None,
-                "title": self.model.name}
+        return {
+            "running": True,
+            "focused": True,
+            "bubble": self.model.bubble,
+            "line": self.model.line() if self.model.line_on_screen() else None,
+            "title": self.model.name,
+        }
 
     def observed(self):
         p, model = self.program, self.model
         try:
-            return {"running": p.proc.poll() is None, "focused": p.focused(),
-                    "bubble": p.bubble_rect()[:2],
-                    "line": p.line_rect()[:2] if model.line_on_screen() else None,
-                    "title": self.screen.title(p.line)}
+            return {
+                "running": p.proc.poll() is None,
+                "focused": p.focused(),
+                "bubble": p.bubble_rect()[:2],
+                "line": p.line_rect()[:2] if model.line_on_screen() else None,
+                "title": self.screen.title(p.line),
+            }
         except Exception as error:  # the windows are gone
             return {"running": p.proc.poll() is None, "error": repr(error)}
 
@@ -79,8 +86,9 @@ class User:
 
     def _pointer_free(self):
         x = self.screen.x
-        status = self.screen.root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync,
-                                               X.NONE, X.NONE, X.CurrentTime)
+        status = self.screen.root.grab_pointer(
+            False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime
+        )
         if status != X.GrabSuccess:
             return False
         x.ungrab_pointer(X.CurrentTime)
@@ -102,12 +110,15 @@ class User:
         if command in ("typed", "rename"):
             self._answer(MOVE_CAPTION if command == "typed" else RENAME_CAPTION, answer, typed)
         kept = None if answer is None else in_field(answer)
-        {"start": self.model.move_to_start, "centre": self.model.move_to_centre,
-         "end": self.model.move_to_end, "typed": lambda: self.model.move_to_typed(kept),
-         "rename": lambda: self.model.rename(kept)}.get(command, lambda: None)()
+        {
+            "start": self.model.move_to_start,
+            "centre": self.model.move_to_centre,
+            "end": self.model.move_to_end,
+            "typed": lambda: self.model.move_to_typed(kept),
+            "rename": lambda: self.model.rename(kept),
+        }.get(command, lambda: None)()
         if command != "close":
-            wait_until(self.program.focused, self.timeout,
-                       "the line to take the focus back")
+            wait_until(self.program.focused, self.timeout, "the line to take the focus back")
 
     def _answer(self, caption, answer, typed):
         self.program.prompt(caption, self.timeout)  # open and holding the focus

@@ -45,8 +45,10 @@ class WinePrefix:
         """Makes the prefix once, and a wineserver for the session's display. Fails at once
         when the program is missing, so that no test waits for windows that never come."""
         if not os.path.isfile(program):
-            raise FileNotFoundError(f"no Windows program at {program}: build it with "
-                                    "`cmake --preset win32 && cmake --build --preset win32`")
+            raise FileNotFoundError(
+                f"no Windows program at {program}: build it with "
+                "`cmake --preset win32 && cmake --build --preset win32`"
+            )
         if self.display == _x_server(session_env["DISPLAY"]):
             return
         env = dict(session_env, **self.env())
@@ -63,12 +65,16 @@ class WinePrefix:
         self.start_server(env)
         quiet = dict(env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         subprocess.run(["wineboot", "--init"], timeout=180, **quiet)
-        settings = [(r"HKCU\Control Panel\Colors", "InfoWindow",
-                     " ".join(str(c) for c in TOOLTIP_COLOUR)),
-                    (r"HKCU\Software\Wine\X11 Driver", "ShapeLayeredWindows", "N")]
+        settings = [
+            (r"HKCU\Control Panel\Colors", "InfoWindow", " ".join(str(c) for c in TOOLTIP_COLOUR)),
+            (r"HKCU\Software\Wine\X11 Driver", "ShapeLayeredWindows", "N"),
+        ]
         for key, name, value in settings:
-            subprocess.run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value,
-                            "/f"], timeout=60, **quiet)
+            subprocess.run(
+                ["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+                timeout=60,
+                **quiet,
+            )
         # The desktop that wineboot started keeps the colours it read; the next one, of
         # the next wineserver, reads the new ones.
         self.stop_server()
@@ -76,16 +82,26 @@ class WinePrefix:
 
     def start_server(self, env):
         from e2e_fixture import _die_with_parent
-        self.server = subprocess.Popen(["wineserver", "--foreground", "--persistent"], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       preexec_fn=_die_with_parent)
+
+        self.server = subprocess.Popen(
+            ["wineserver", "--foreground", "--persistent"],
+            env=env,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent,
+        )
 
     def stop_server(self):
         if self.server is not None and self.server.poll() is None:
             # The server knows its processes (services and drivers that wineboot left
             # running) and takes them with it; SIGTERM alone would leave them behind.
-            subprocess.run(["wineserver", "--kill"], env=dict(os.environ, **self.env()),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run(
+                ["wineserver", "--kill"],
+                env=dict(os.environ, **self.env()),
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                timeout=30,
+            )
             try:
                 self.server.wait(10)
             except subprocess.TimeoutExpired:
