@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,7 @@ struct State {
   HintRule rule;
   Form* target = nullptr;  // the form with a hint that the pointer is on
   std::optional<HintRule::Place> shown;
-  Timer* timer = nullptr;  // made at the first wait; deleted by Reset, while attached
+  std::unique_ptr<Timer> timer;  // made at the first wait; gone at Reset, while attached
 };
 
 State& S() {
@@ -56,7 +57,7 @@ void Apply() {
   const std::optional<std::uint64_t> next = s.rule.NextChange();
   if (!next && s.timer == nullptr) return;
   if (s.timer == nullptr) {
-    s.timer = new Timer(false, 1);
+    s.timer = std::make_unique<Timer>(false, 1);
     s.timer->OnTimer = Tick;
   }
   s.timer->SetEnabled(false);
@@ -107,10 +108,6 @@ void FormGone(Form& form) {
   if (S().target == &form) PointerLeft(form);
 }
 
-void Reset() {
-  State& s = S();
-  delete s.timer;
-  s = State{};
-}
+void Reset() { S() = State{}; }
 
 }  // namespace platform::hints

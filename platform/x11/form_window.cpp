@@ -9,15 +9,12 @@
 
 #include "platform/x11/dialog_process.h"
 #include "platform/x11/key_codes.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/x11/text_renderer.h"
+#include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
 
 namespace {
-
-// X carries window positions as 16-bit values: a position beyond them would wrap round to
-// somewhere on the screen, so the window goes as far off screen as X allows instead.
-constexpr int XCoordMax = 32767;
 
 Rect ToX(const Rect& primary, const Rect& bounds) {
   const auto coord = [](long long v) {
@@ -70,7 +67,7 @@ unsigned MaskOf(unsigned button) {
 
 }  // namespace
 
-FormWindow::FormWindow(X11Backend& backend, Form& form, const WindowParams& params)
+FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& params)
     : backend_(backend),
       form_(form),
       mainForm_(params.mainForm),
@@ -287,7 +284,7 @@ void FormWindow::ButtonReleased(const XButtonEvent& e) {
   if (e.x < 0 || e.y < 0 || e.x >= requested_.Width() || e.y >= requested_.Height())
     return;  // released elsewhere: not over this window
   const Rect primary = backend_.Primary();
-  form_.NativeMouseUp(ButtonOf(e.button), ShiftOf(e.state), e.x, e.y, e.x_root - primary.Left,
+  form_.NativeMouseUp(ButtonOf(e.button), ShiftStateOf(e.state), e.x, e.y, e.x_root - primary.Left,
                       e.y_root - primary.Top);
 }
 
@@ -312,7 +309,17 @@ void FormWindow::DrawForm(Drawable target, int width, int height) {
                  static_cast<unsigned>(height));
   DrawableCanvas canvas(x, target, gc_, width, height);
   form_.NativePaint(canvas);
-  backend_.DrawLabels(target, width, height, form_);
+  DrawLabels(target, width, height);
+}
+
+void FormWindow::DrawLabels(Drawable target, int width, int height) {
+  const FontResource& font = form_.Resource().font;
+  for (const Label* label : form_.Labels()) {
+    if (label->Caption().empty()) continue;
+    backend_.Text(font.HeightPixels)
+        .DrawLabel(target, width, height, label->Caption(), backend_.Resolve(font.FontColor),
+                   {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
+  }
 }
 
 void FormWindow::Paint() {

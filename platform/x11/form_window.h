@@ -10,14 +10,13 @@
 
 #include "platform/backend.h"
 #include "platform/move_echoes.h"
+#include "platform/x11/window_host.h"
 
 namespace platform::x11 {
 
-class X11Backend;
-
 class FormWindow {
  public:
-  FormWindow(X11Backend& backend, Form& form, const WindowParams& params);
+  FormWindow(WindowHost& backend, Form& form, const WindowParams& params);
   ~FormWindow();
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
@@ -54,12 +53,13 @@ class FormWindow {
   void Paint();
   void PaintLayered(int width, int height);
   void DrawForm(Drawable target, int width, int height);
+  void DrawLabels(Drawable target, int width, int height);
   void ApplyShape();
   void ButtonPressed(const XButtonEvent& e);
   void ButtonReleased(const XButtonEvent& e);
   void DragTo(int rootX, int rootY);
 
-  X11Backend& backend_;
+  WindowHost& backend_;
   Form& form_;
   const bool mainForm_;
   Window window_ = 0;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/x11/x11_backend.h"
+#include "platform/x11/text_renderer.h"
+#include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int TextHeight = 11;     // device pixels, as the bubble's
 constexpr int PadX = 4, PadY = 2;  // around the text, inside the border
-constexpr int XCoordMax = 32767;
 
 }  // namespace
 
@@ -38,11 +38,12 @@ void HintWindow::Create() {
   x.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_TOOLTIP});
   // The pointer goes through it to the window below, as through a system tooltip.
   XShapeCombineRectangles(x.display(), window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-  SetName(backend_.Title());
+  x.SetName(window_, name_);
 }
 
 void HintWindow::SetName(std::string_view utf8) {
-  if (window_ != 0) backend_.X().SetName(window_, utf8);
+  name_ = utf8;
+  if (window_ != 0) backend_.X().SetName(window_, name_);
 }
 
 void HintWindow::Show(std::string_view text, int x, int y) {

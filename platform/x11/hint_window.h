@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-namespace platform::x11 {
+#include "platform/x11/window_host.h"
 
-class X11Backend;
+namespace platform::x11 {
 
 class HintWindow {
  public:
-  explicit HintWindow(X11Backend& backend) : backend_(backend) {}
+  explicit HintWindow(WindowHost& backend) : backend_(backend) {}
   ~HintWindow();
   HintWindow(const HintWindow&) = delete;
   HintWindow& operator=(const HintWindow&) = delete;
@@ -33,9 +33,10 @@ class HintWindow {
  private:
   void Create();
 
-  X11Backend& backend_;
+  WindowHost& backend_;
   Window window_ = 0;
   GC gc_ = nullptr;
+  std::string name_;  // the program's, carried from before the window is made
   std::string text_;
   int width_ = 1, height_ = 1;
   bool shown_ = false;

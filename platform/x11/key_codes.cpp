@@ -59,11 +59,11 @@ int VirtualKey(KeySym k) {
   }
 }
 
-ShiftState ShiftOf(unsigned state) {
+ShiftState ShiftStateOf(unsigned modifiers) {
   ShiftState shift = 0;
-  if (state & ShiftMask) shift |= ssShift;
-  if (state & ControlMask) shift |= ssCtrl;
-  if (state & Mod1Mask) shift |= ssAlt;
+  if (modifiers & ShiftMask) shift |= ssShift;
+  if (modifiers & ControlMask) shift |= ssCtrl;
+  if (modifiers & Mod1Mask) shift |= ssAlt;
   return shift;
 }
 

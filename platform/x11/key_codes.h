@@ -9,6 +9,7 @@
 namespace platform::x11 {
 
 int VirtualKey(KeySym keysym);  // 0 for a key the program has no code for
-ShiftState ShiftOf(unsigned state);
+// The Shift, Ctrl and Alt of an event's modifier mask.
+ShiftState ShiftStateOf(unsigned modifiers);
 
 }  // namespace platform::x11

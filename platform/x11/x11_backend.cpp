@@ -31,8 +31,7 @@ X11Backend::X11Backend(Display* display)
   ReadCompositor();
   keepAbove_.AddOurs(app_.id());
   app_.OnCloseRequested = [this] {
-    for (const auto& w : windows_)
-      if (w->MainForm()) w->OwnerForm().NativeCloseRequested();
+    if (main_ != nullptr) main_->OwnerForm().NativeCloseRequested();
   };
   app_.OnHiddenChanged = [this](bool hidden) { ProgramHidden(hidden); };
 }
@@ -47,8 +46,9 @@ FormWindow* X11Backend::Window(NativeHandle handle) const {
 }
 
 NativeHandle X11Backend::CreateNativeWindow(Form& form, const WindowParams& params) {
-  windows_.push_back(std::make_unique<FormWindow>(*this, form, params));
+  windows_.push_back(std::make_unique<FormWindow>(static_cast<WindowHost&>(*this), form, params));
   FormWindow& w = *windows_.back();
+  if (w.MainForm() && main_ == nullptr) main_ = &w;
   keepAbove_.AddOurs(w.id());
   w.SetName(title_);
   return reinterpret_cast<NativeHandle>(&w);
@@ -59,6 +59,7 @@ void X11Backend::DestroyNativeWindow(NativeHandle window) {
   if (w == nullptr) return;
   keepAbove_.RemoveOurs(w->id());
   std::erase(hiddenWithProgram_, w->id());
+  if (w == main_) main_ = nullptr;
   std::erase_if(windows_, [w](const auto& owned) { return owned.get() == w; });
   XFlush(x_.display());
 }
@@ -188,12 +189,9 @@ ScreenSize X11Backend::PrimaryScreenSize() {
 
 void X11Backend::KeyPressed(XKeyEvent& event) {
   UserInput(event.time);
-  for (const auto& w : windows_) {
-    if (!w->MainForm()) continue;
-    const int key = VirtualKey(XLookupKeysym(&event, 0));
-    if (key != 0) w->OwnerForm().NativeKeyDown(key, ShiftOf(event.state));
-    return;
-  }
+  if (main_ == nullptr) return;
+  const int key = VirtualKey(XLookupKeysym(&event, 0));
+  if (key != 0) main_->OwnerForm().NativeKeyDown(key, ShiftStateOf(event.state));
 }
 
 // ---- events ----
@@ -248,8 +246,7 @@ void X11Backend::WindowLost(::Window id) {
       keepAbove_.RemoveOurs(id);
       w->Lost();
     }
-  for (const auto& w : windows_)
-    if (w->MainForm()) w->OwnerForm().NativeCloseRequested();
+  if (main_ != nullptr) main_->OwnerForm().NativeCloseRequested();
 }
 
 void X11Backend::Dispatch(XEvent& e) {
@@ -374,16 +371,6 @@ TextRenderer& X11Backend::Text(int pixelHeight) {
     renderer =
         std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(), pixelHeight);
   return *renderer;
-}
-
-void X11Backend::DrawLabels(Drawable target, int width, int height, const Form& form) {
-  const FontResource& font = form.Resource().font;
-  for (const Label* label : form.Labels()) {
-    if (label->Caption().empty()) continue;
-    Text(font.HeightPixels)
-        .DrawLabel(target, width, height, label->Caption(), Resolve(font.FontColor),
-                   {.centred = label->Resource().centred, .wordWrap = label->Resource().wordWrap});
-  }
 }
 
 }  // namespace platform::x11

@@ -22,11 +22,12 @@
 #include "platform/x11/system_colours.h"
 #include "platform/x11/text_renderer.h"
 #include "platform/x11/timer_queue.h"
+#include "platform/x11/window_host.h"
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
 
-class X11Backend final : public Backend {
+class X11Backend final : public Backend, private WindowHost {
  public:
   explicit X11Backend(Display* display);  // takes the display over
   ~X11Backend() override;
@@ -68,25 +69,18 @@ class X11Backend final : public Backend {
   bool DeleteObject(RegionHandle region) override;
   bool ApplyLayered(NativeHandle window, const LayeredAttributes& attributes) override;
 
-  // ---- for the windows ----
-  const XConnection& X() const { return x_; }
-  // The rules' (0, 0) in X's root coordinates: the primary monitor's top-left corner.
-  Rect Primary() { return monitor_.Get(); }
-  bool Compositing() const { return compositing_; }
-  Rgb Resolve(const Color& c) const { return colours_.Resolve(c); }
-  // Draws the form's labels onto `target` (the form's size).
-  void DrawLabels(Drawable target, int width, int height, const Form& form);
-  // The text of that height; its fonts open at the first use.
-  TextRenderer& Text(int pixelHeight);
-  const std::string& Title() const { return title_; }
-  // A press, release or key of the user's at `time`.
-  void UserInput(Time time) { userTime_ = time; }
-  // A click on the line: the program becomes the active one, with the click's time.
-  void ActivateByClick(Time time);
-  void KeyPressed(XKeyEvent& event);
-  FormWindow* Window(NativeHandle handle) const;
-
  private:
+  // ---- for the windows (WindowHost) ----
+  const XConnection& X() const override { return x_; }
+  Rect Primary() override { return monitor_.Get(); }
+  bool Compositing() const override { return compositing_; }
+  Rgb Resolve(const Color& c) const override { return colours_.Resolve(c); }
+  TextRenderer& Text(int pixelHeight) override;
+  void UserInput(Time time) override { userTime_ = time; }
+  void ActivateByClick(Time time) override;
+  void KeyPressed(XKeyEvent& event) override;
+
+  FormWindow* Window(NativeHandle handle) const;
   void Dispatch(XEvent& event);
   void AfterEvents();  // repaints and restacks once a batch of events is handled
   void DispatchPending();
@@ -104,6 +98,7 @@ class X11Backend final : public Backend {
   TimerQueue timers_;
   ApplicationWindow app_;
   std::vector<std::unique_ptr<FormWindow>> windows_;
+  FormWindow* main_ = nullptr;  // the line's window: the keys, the close and the focus are its
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped
   std::string title_;
   std::map<int, std::unique_ptr<TextRenderer>> text_;  // by text height, opened on first use

@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -42,7 +43,8 @@ const char* const AtomNames[] = {
 };
 static_assert(std::size(AtomNames) == static_cast<std::size_t>(A::Count));
 
-int ShiftOf(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
+// How far a colour channel's value is shifted up in a pixel: its mask's lowest set bit.
+int ChannelShift(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
 
 }  // namespace
 
@@ -59,9 +61,9 @@ XConnection::XConnection(Display* display)
     depth_ = DefaultDepth(display_, screen_);
     colormap_ = DefaultColormap(display_, screen_);
   }
-  redShift_ = ShiftOf(visual_->red_mask);
-  greenShift_ = ShiftOf(visual_->green_mask);
-  blueShift_ = ShiftOf(visual_->blue_mask);
+  redShift_ = ChannelShift(visual_->red_mask);
+  greenShift_ = ChannelShift(visual_->green_mask);
+  blueShift_ = ChannelShift(visual_->blue_mask);
 }
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
@@ -106,11 +108,12 @@ void XConnection::SetIdentity(Window w) const {
 }
 
 void XConnection::SetAtoms(Window w, A property, std::initializer_list<A> values) const {
-  Atom list[8];
-  int n = 0;
-  for (A v : values) list[n++] = atom(v);
+  std::vector<Atom> list;
+  list.reserve(values.size());
+  for (A v : values) list.push_back(atom(v));
   XChangeProperty(display_, w, atom(property), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(list), n);
+                  reinterpret_cast<const unsigned char*>(list.data()),
+                  static_cast<int>(list.size()));
 }
 
 void XConnection::SendToRoot(Window w, A type, long d0, long d1, long d2, long d3) const {

@@ -12,6 +12,10 @@
 
 namespace platform::x11 {
 
+// X carries window positions and sizes as 16-bit values: a position beyond them would wrap
+// round to somewhere on the screen, so a window goes as far off screen as X allows instead.
+inline constexpr int XCoordMax = 32767;
+
 // The atoms we use, interned in one round trip at start-up; each is named as its atom
 // without the leading underscore.
 enum class A {
