@@ -10,7 +10,6 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/dialogs/dialog_protocol.h"
 #include "platform/dialogs/dialogs.h"
@@ -29,21 +28,16 @@ bool FillFrom(int fd, std::string& buffer) {
   }
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
+// The numbers after a request's name, `count` of them; nothing if the words are not that.
+std::optional<std::vector<long long>> Numbers(const std::vector<std::string_view>& words,
+                                              std::size_t count) {
+  if (words.size() != count + 1) return std::nullopt;
+  std::vector<long long> numbers;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::optional<long long> n = dialogs::ParseNumber(words[i]);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
   }
-  return true;
-}
-
-// The words of a request's first line after its name, as numbers; nothing if one is not.
-std::optional<std::vector<long long>> Numbers(std::istringstream& words, int count) {
-  std::vector<long long> numbers(count);
-  for (long long& n : numbers)
-    if (!(words >> n)) return std::nullopt;
   return numbers;
 }
 
@@ -53,28 +47,23 @@ QString Utf8(const std::string& text) {
 
 template <typename R>
 std::optional<std::string> Answer(R& in, const std::string& request) {
-  std::istringstream words(request);
-  std::string kind;
-  words >> kind;
-  if (kind == "menu") {
+  const std::vector<std::string_view> words = dialogs::Words(request);
+  if (words[0] == "menu") {
     const auto n = Numbers(words, 5);  // transientFor userTime x y count
     if (!n || (*n)[4] < 0 || (*n)[4] > 10000) return std::nullopt;
     std::vector<dialogs::Entry> entries;
     for (long long i = 0; i < (*n)[4]; ++i) {
-      const std::optional<std::string> head = in.Line();  // "<depth> <byte count>"
-      std::istringstream depthAndSize(head.value_or(""));
-      int depth = 0;
-      std::size_t size = 0;
-      if (!head || !(depthAndSize >> depth >> size)) return std::nullopt;
-      const std::optional<std::string> caption = in.Bytes(size);
-      if (!caption) return std::nullopt;
-      entries.push_back({Utf8(*caption), depth});
+      const auto entry = in.MenuEntry();
+      if (!entry) return std::nullopt;
+      // ShowMenu takes a depth deeper than the submenus open as the deepest one.
+      const int depth = static_cast<int>(std::min<std::size_t>(entry->first, 10000));
+      entries.push_back({Utf8(entry->second), depth});
     }
     const int chosen =
         dialogs::ShowMenu(entries, static_cast<int>((*n)[2]), static_cast<int>((*n)[3]));
     return chosen < 0 ? std::string("none\n") : "chosen " + std::to_string(chosen) + "\n";
   }
-  if (kind == "prompt") {
+  if (words[0] == "prompt") {
     const auto n = Numbers(words, 3);  // transientFor userTime maxLength
     std::optional<std::string> caption, prompt, value;
     if (!n || !(caption = in.String()) || !(prompt = in.String()) || !(value = in.String()))
@@ -143,11 +132,17 @@ int main() {
     const std::optional<std::string> request = in.Line();  // parked here between dialogs
     if (!request) return 0;
     app.processEvents();  // what X said while we were parked (screens, settings)
-    // The line closing its end while a dialog is open ends us too.
+    // The line closing its end while a dialog is open ends us too. Bytes that come
+    // meanwhile are a request sent before this one was answered: kept, it is answered next.
     QSocketNotifier hangUp(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&hangUp, &QSocketNotifier::activated, [] { _exit(0); });
+    QObject::connect(&hangUp, &QSocketNotifier::activated, [&in] {
+      if (!in.Take()) _exit(0);
+    });
     const std::optional<std::string> answer = Answer(in, *request);
     if (!answer) return 3;  // not our protocol
-    if (!WriteAll(answers, *answer)) return 0;
+    const auto write = [answers](const char* data, std::size_t size) {
+      return ::write(answers, data, size);
+    };
+    if (!dialogs::WriteAll(*answer, write)) return 0;
   }
 }

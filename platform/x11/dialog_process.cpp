@@ -80,13 +80,9 @@ bool Start() {
 }
 
 bool Send(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = send(helper.fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return dialogs::WriteAll(data, [](const char* bytes, std::size_t size) {
+    return send(helper.fd, bytes, size, MSG_NOSIGNAL);
+  });
 }
 
 // Waits for the helper's next bytes, serving the caller's X connection meanwhile; false at
@@ -153,22 +149,16 @@ int PopupMenuProcess(const std::vector<MenuEntry>& entries, int x, int y,
   std::string request = "menu " + std::to_string(context.transientFor) + " " +
                         std::to_string(context.userTime) + " " + std::to_string(x) + " " +
                         std::to_string(y) + " " + std::to_string(entries.size()) + "\n";
-  for (const MenuEntry& entry : entries) {
-    request += std::to_string(entry.depth) + " ";
-    dialogs::AppendString(request, entry.caption);
-  }
+  for (const MenuEntry& entry : entries)
+    dialogs::AppendMenuEntry(request, static_cast<std::size_t>(entry.depth), entry.caption);
   const std::optional<int> chosen =
       Exchange<int>(request, context, [&](auto& in) -> std::optional<int> {
         const std::optional<std::string> line = in.Line();
         if (line == "none") return -1;
         if (!line || line->rfind("chosen ", 0) != 0) return std::nullopt;
-        const std::string number = line->substr(7);
-        if (number.empty() || number.size() > 9 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-          return std::nullopt;
-        const int index = std::stoi(number);
-        if (index >= static_cast<int>(entries.size())) return std::nullopt;
-        return index;
+        const std::optional<std::size_t> index = dialogs::ParseCount(line->substr(7));
+        if (!index || *index >= entries.size()) return std::nullopt;
+        return static_cast<int>(*index);
       });
   return chosen.value_or(-1);
 }
