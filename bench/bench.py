@@ -15,8 +15,8 @@ import time
 
 import fonts
 import measure
+from bench_session import bench_session
 from measure import NotTaken, Program
-from xsession import XSession
 from xwatch import BUBBLE, LINE, Watcher
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -284,8 +284,8 @@ def main():
                 }
             )
             program.path = None
-    with open(args.log, "w") as log, XSession(width, height, args.fonts) as session:
-        faces = fonts.faces(session.environment())
+    with open(args.log, "w") as log, bench_session(width, height, args.fonts) as session:
+        faces = fonts.faces(session.env())
         watcher = Watcher(session.name)
         try:
             for run in range(args.runs):

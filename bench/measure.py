@@ -30,7 +30,7 @@ class Program:
     def start(self, session, position, log):
         return subprocess.Popen(
             [self.path, "0", str(position), "Bench"],
-            env=session.environment(),
+            env=session.env(),
             stdout=log,
             stderr=log,
             stdin=subprocess.DEVNULL,

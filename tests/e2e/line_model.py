@@ -3,8 +3,8 @@ need to know where the line, its bubble and its taskbar text must be afterwards.
 
 import re
 
-THICKNESS = 3
-BUBBLE = (70, 60)
+LINE_THICKNESS = 3
+BUBBLE_SIZE = (70, 60)
 FIELD_LENGTH = 255  # the prompt's field holds this many UTF-16 units
 BLANKS = "".join(map(chr, range(33)))  # codes 0..32, stripped from both ends of answers
 
@@ -36,18 +36,18 @@ def in_field(text):
 def bubble_beside(vertical, screen, position):
     """Where the bubble goes after a move of the line to `position`: below (right of) the
     line while it fits on the screen, else above (left of) it with a gap of the thickness."""
-    extent, size = (screen[0], BUBBLE[0]) if vertical else (screen[1], BUBBLE[1])
+    extent, size = (screen[0], BUBBLE_SIZE[0]) if vertical else (screen[1], BUBBLE_SIZE[1])
     along = (
-        position + THICKNESS
-        if position + THICKNESS + size < extent
-        else position - THICKNESS - size
+        position + LINE_THICKNESS
+        if position + LINE_THICKNESS + size < extent
+        else position - LINE_THICKNESS - size
     )
     return (along, 0) if vertical else (0, along)
 
 
 def wholly_on_screen(vertical, screen, position):
     """A line that no window manager corrects: wholly on the screen."""
-    return 0 <= position <= (screen[0] if vertical else screen[1]) - THICKNESS
+    return 0 <= position <= (screen[0] if vertical else screen[1]) - LINE_THICKNESS
 
 
 class LineModel:
@@ -60,7 +60,7 @@ class LineModel:
         self.position = position
         self.name = name.strip(" []")  # a command-line name is stored bare
         # The first tick puts the bubble just below or right of the line, off screen or not.
-        self.bubble = self._along(position + THICKNESS)
+        self.bubble = self._along(position + LINE_THICKNESS)
 
     @property
     def extent(self):
@@ -97,7 +97,7 @@ class LineModel:
             self._place_bubble()
         if self.position > self.extent:
             self._move_to(0)
-        elif self.position + THICKNESS < 0:
+        elif self.position + LINE_THICKNESS < 0:
             self._move_to(self.extent)
 
     def drag(self, delta):
@@ -112,7 +112,7 @@ class LineModel:
         self._move_to(self.extent // 2)
 
     def move_to_end(self):
-        self._move_to(self.extent - THICKNESS)
+        self._move_to(self.extent - LINE_THICKNESS)
 
     def move_to_typed(self, answer):
         """The "Куда скажут" prompt answered with `answer`, None when cancelled."""
@@ -121,8 +121,8 @@ class LineModel:
         value = max(to_int_def(answer), 0)
         if self.vertical:
             if value > self.extent:
-                value = self.extent - THICKNESS
-            self._move_to(value - THICKNESS)  # the typed value is the readout's column
+                value = self.extent - LINE_THICKNESS
+            self._move_to(value - LINE_THICKNESS)  # the typed value is the readout's column
         else:
             self._move_to(min(value, self.extent))
 

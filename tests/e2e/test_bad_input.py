@@ -6,7 +6,11 @@ show the name as the taskbar text."""
 import os
 import unittest
 
-import e2e_fixture as fx
+from line_model import BUBBLE_SIZE, LINE_THICKNESS
+from polling import eventually
+from program import Program
+from screen import Screen
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these bytes
@@ -14,8 +18,8 @@ INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these 
 
 def setUpModule():
     global SESSION, SCREEN
-    SESSION = fx.Session(WIDTH, HEIGHT).start()
-    SCREEN = fx.Screen(SESSION)
+    SESSION = Session(WIDTH, HEIGHT).start()
+    SCREEN = Screen(SESSION)
 
 
 def tearDownModule():
@@ -24,7 +28,7 @@ def tearDownModule():
 
 class HostileArgumentsTest(unittest.TestCase):
     def start(self, *args):
-        program = fx.Program(SESSION, SCREEN, *args)
+        program = Program(SESSION, SCREEN, *args)
         self.addCleanup(program.stop)
         return program.wait_ready()
 
@@ -51,7 +55,7 @@ class HostileArgumentsTest(unittest.TestCase):
             with self.subTest(args=[a[:20] for a in args]):
                 program = self.start(*args)
                 self.assertEqual(program.line_at(position), position)
-                self.assertEqual(program.line_rect()[2:], (WIDTH, fx.LINE_THICKNESS))
+                self.assertEqual(program.line_rect()[2:], (WIDTH, LINE_THICKNESS))
                 try:
                     shown = SCREEN.title(program.line)
                 except UnicodeDecodeError as error:
@@ -75,20 +79,18 @@ class HostileArgumentsTest(unittest.TestCase):
         ]
         for orientation, position, key, first, next_key, second in cases:
             with self.subTest(orientation=orientation, position=position, key=key):
-                program = fx.Program(SESSION, SCREEN, orientation, position, "Far")
+                program = Program(SESSION, SCREEN, orientation, position, "Far")
                 self.addCleanup(program.stop)
                 # Parked at the far end of what X can hold, both windows keep their size.
                 line_size = (
-                    (fx.LINE_THICKNESS, HEIGHT)
-                    if orientation == "1"
-                    else (WIDTH, fx.LINE_THICKNESS)
+                    (LINE_THICKNESS, HEIGHT) if orientation == "1" else (WIDTH, LINE_THICKNESS)
                 )
-                sizes = fx.eventually(
+                sizes = eventually(
                     lambda: sorted(SCREEN.rect(w)[2:] for w in program.visible_windows()),
-                    sorted([line_size, fx.BUBBLE_SIZE]),
+                    sorted([line_size, BUBBLE_SIZE]),
                     timeout=10,
                 )
-                self.assertEqual(sizes, sorted([line_size, fx.BUBBLE_SIZE]))
+                self.assertEqual(sizes, sorted([line_size, BUBBLE_SIZE]))
                 program.wait_ready()
                 SCREEN.key(key)
                 # A window manager may keep a line that rests wholly off screen in view;

@@ -3,7 +3,9 @@ it, while the line stays opaque."""
 
 import unittest
 
-from e2e_fixture import Program, Session, changed, eventually
+from polling import changed, eventually
+from program import Program
+from x_session import Session
 
 SESSION = Session(1024, 768)
 SCREEN = None

@@ -19,12 +19,13 @@ import unittest
 
 from Xlib import X, Xatom
 
-import e2e_fixture as fx
+from backends import PROGRAM
+from child_process import die_with_parent
 from clipboard_owner import ClipboardOwner
+from polling import eventually, wait_until
+from screen import Screen
+from x_session import Session
 
-fx.WINDOW_MANAGERS.setdefault(
-    "mutter", ["env", "LIBGL_ALWAYS_SOFTWARE=1", "mutter", "--x11", "--replace"]
-)
 
 MENU_END = 4  # "конец" in the driver's menu: Новое имя, Переместить в > начало центр конец, ...
 RENAME_CAPTION = "Новое имя линии"
@@ -43,17 +44,17 @@ class Driver:
         self._stderr = tempfile.TemporaryFile()
         # Unbuffered, so that select() sees every line not yet read.
         self.proc = subprocess.Popen(
-            [fx.PROGRAM, *args],
+            [PROGRAM, *args],
             env=env,
             stdout=subprocess.PIPE,
             bufsize=0,
             stderr=self._stderr,
-            preexec_fn=fx._die_with_parent,
+            preexec_fn=die_with_parent,
         )
         test.addCleanup(self.stop)
         ready = self.read_line().split()
         self.window = self.screen.x.create_resource_object("window", int(ready[1]))
-        fx.wait_until(lambda: self.screen.viewable(self.window), 5, "the driver's window")
+        wait_until(lambda: self.screen.viewable(self.window), 5, "the driver's window")
 
     def read_line(self, timeout=10.0):
         ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
@@ -156,12 +157,12 @@ class DialogCases:
 
     @classmethod
     def setUpClass(cls):
-        if not fx.PROGRAM:
+        if not PROGRAM:
             raise RuntimeError("set GUIDELINE_E2E_PROGRAM to dialog_driver")
-        cls.session = fx.Session(1280, 1024, cls.window_manager)
+        cls.session = Session(1280, 1024, cls.window_manager)
         cls.addClassCleanup(cls.session.stop)
         cls.session.start()
-        cls.screen = fx.Screen(cls.session)
+        cls.screen = Screen(cls.session)
         # The manager answers _NET_SUPPORTING_WM_CHECK before it manages windows: mutter on
         # software GL takes seconds more, and openbox loses a map request that comes while it
         # starts. Map a probe window, again if need be, until the manager has shown it.
@@ -170,7 +171,7 @@ class DialogCases:
         while True:
             probe.map()
             cls.screen.x.sync()
-            if fx.eventually(lambda: cls.screen.viewable(probe), True, timeout=1.0):
+            if eventually(lambda: cls.screen.viewable(probe), True, timeout=1.0):
                 break
             if time.monotonic() > deadline:
                 raise AssertionError(f"{cls.window_manager} maps no window")
@@ -188,8 +189,8 @@ class DialogCases:
     # ---- the menu ----
     def open_menu(self, driver, windows=1):
         driver.click(3)
-        fx.wait_until(lambda: len(driver.helper_windows()) >= windows, 10, "the menu")
-        fx.wait_until(self.screen.keyboard_grabbed, 5, "the menu to take the keys")
+        wait_until(lambda: len(driver.helper_windows()) >= windows, 10, "the menu")
+        wait_until(self.screen.keyboard_grabbed, 5, "the menu to take the keys")
         # The menu opens under the pointer; left there, its hover would fight the keys.
         self.screen.move_pointer(self.session.width - 1, self.session.height - 1)
 
@@ -200,12 +201,12 @@ class DialogCases:
         helper = driver.helpers()
         driver.poke()
         self.screen.keys("Down", "Down", "Right")
-        fx.wait_until(lambda: len(driver.helper_windows()) == 2, 5, "the submenu")
+        wait_until(lambda: len(driver.helper_windows()) == 2, 5, "the submenu")
         self.screen.keys("Down", "Down", "Return")
         answer, watched = driver.answer()
         self.assertEqual(answer, f"menu {MENU_END}")
         self.assertGreaterEqual(watched, 1)
-        fx.wait_until(lambda: not driver.helper_windows(), 5, "the menu to close")
+        wait_until(lambda: not driver.helper_windows(), 5, "the menu to close")
 
         # By mouse: down the menu until the submenu opens, then its last entry.
         self.open_menu(driver)
@@ -213,7 +214,7 @@ class DialogCases:
         mx, my, mw, mh = self.screen.rect(driver.helper_windows()[0])
         for y in range(my + 4, my + mh, 4):
             self.screen.move_pointer(mx + mw // 3, y)
-            if fx.eventually(lambda: len(driver.helper_windows()), 2, timeout=0.4) == 2:
+            if eventually(lambda: len(driver.helper_windows()), 2, timeout=0.4) == 2:
                 break
         sub = [w for w in driver.helper_windows() if self.screen.rect(w)[0] != mx]
         self.assertEqual(len(sub), 1, "the submenu opened beside the menu")
@@ -240,10 +241,10 @@ class DialogCases:
         self.assertEqual(answer, "menu -1")
         self.assertGreaterEqual(watched, 1)
         self.assertEqual(driver.helpers(), [], "the helper killed and reaped (no zombie)")
-        fx.wait_until(lambda: not driver.helper_windows(), 5, "the menu to go")
+        wait_until(lambda: not driver.helper_windows(), 5, "the menu to go")
         self.assertFalse(os.path.exists(f"/proc/{helper[0]}"))
         # The server lets the killed helper's grab go once it has seen the connection close.
-        fx.wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the grab to go")
+        wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the grab to go")
         self.open_menu(driver)
         self.screen.key("Escape")
         self.assertEqual(driver.answer()[0], "menu -1")
@@ -258,11 +259,11 @@ class DialogCases:
             found[:] = [w for w in driver.helper_windows() if self.screen.title(w) == caption]
             return bool(found)
 
-        fx.wait_until(shown, 10, f"the prompt {caption!r}")
+        wait_until(shown, 10, f"the prompt {caption!r}")
         dialog = found[0]
-        fx.wait_until(lambda: self.screen.focus() == dialog, 5, "the prompt's focus")
+        wait_until(lambda: self.screen.focus() == dialog, 5, "the prompt's focus")
         # Focused before it is painted: a change of pixels is only the paste's once it is.
-        fx.wait_until(lambda: self.ink(dialog) > 0, 5, "the prompt painted")
+        wait_until(lambda: self.ink(dialog) > 0, 5, "the prompt painted")
         return dialog
 
     def ink(self, window):
@@ -328,7 +329,7 @@ class DialogCases:
                         self.screen.key("v", "Control_L")
                         self.assertTrue(clipboard.served.wait(5), "the paste")
                         # A field full of glyphs, not the blinking cursor's few pixels.
-                        fx.wait_until(
+                        wait_until(
                             lambda: self.ink(dialog) > before + 200, 5, "the pasted text shown"
                         )
                     self.screen.key("Return")
@@ -339,7 +340,7 @@ class DialogCases:
                     else bytes.fromhex(answer.split(" ", 1)[1] if " " in answer else "").decode()
                 )
                 self.assertEqual(got, expected)
-                fx.wait_until(lambda: not driver.helper_windows(), 5, "the prompt to close")
+                wait_until(lambda: not driver.helper_windows(), 5, "the prompt to close")
                 self.assertQuietAndClean(driver)
 
     def test_prompt_on_a_primary_monitor_away_from_the_origin(self):
@@ -392,13 +393,13 @@ class LostConnection(unittest.TestCase):
             pipe.close()
 
     def test_helper_ends_with_status_1_when_the_server_goes(self):
-        helper_path = os.path.join(os.path.dirname(fx.PROGRAM), "guideline-dialogs")
+        helper_path = os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")
         for state in ("menu", "prompt", "parked"):
             with self.subTest(state=state):
-                session = fx.Session(640, 480, None)
+                session = Session(640, 480, None)
                 self.addCleanup(session.stop)
                 session.start()
-                screen = fx.Screen(session)
+                screen = Screen(session)
                 env = dict(session.env())
                 env.pop("XDG_RUNTIME_DIR")
                 helper = subprocess.Popen(
@@ -413,7 +414,7 @@ class LostConnection(unittest.TestCase):
                     self.REQUESTS["prompt" if state == "prompt" else "menu"].encode()
                 )
                 helper.stdin.flush()
-                fx.wait_until(
+                wait_until(
                     lambda: any(
                         screen.pid_of(w) == helper.pid and screen.viewable(w)
                         for w in screen.client_windows()
@@ -422,7 +423,7 @@ class LostConnection(unittest.TestCase):
                     state,
                 )
                 if state == "parked":
-                    fx.wait_until(screen.keyboard_grabbed, 5, "the menu to take the keys")
+                    wait_until(screen.keyboard_grabbed, 5, "the menu to take the keys")
                     screen.key("Escape")
                     self.assertEqual(helper.stdout.readline(), b"none\n")
                 session.x.close()

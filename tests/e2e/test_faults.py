@@ -7,7 +7,10 @@ import signal
 import tempfile
 import unittest
 
-import e2e_fixture as fx
+from polling import eventually, wait_until
+from program import Program
+from screen import Screen
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 
@@ -22,7 +25,7 @@ def remove_leftovers_of(number, server):
         except FileNotFoundError:
             return True
 
-    fx.wait_until(ended, 10, "the X server to end")
+    wait_until(ended, 10, "the X server to end")
     for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
         if os.path.exists(path):
             os.remove(path)
@@ -30,9 +33,9 @@ def remove_leftovers_of(number, server):
 
 class XServerGoesAway(unittest.TestCase):
     def test_the_program_ends_with_status_1_and_one_line_on_stderr_without_a_core(self):
-        session = fx.Session(WIDTH, HEIGHT).start()
+        session = Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
-        screen = fx.Screen(session)
+        screen = Screen(session)
         # A crash would leave a core in the program's working directory.
         workdir = tempfile.TemporaryDirectory()
         self.addCleanup(workdir.cleanup)
@@ -42,7 +45,7 @@ class XServerGoesAway(unittest.TestCase):
         cwd = os.getcwd()
         os.chdir(workdir.name)
         try:
-            program = fx.Program(session, screen, "0", "200", "Gone")
+            program = Program(session, screen, "0", "200", "Gone")
         finally:
             os.chdir(cwd)
         self.addCleanup(program.stop)
@@ -63,10 +66,10 @@ class XServerGoesAway(unittest.TestCase):
 
 class CompositorComesAndGoes(unittest.TestCase):
     def test_the_line_keeps_moving_and_drawing_while_a_compositor_starts_and_stops(self):
-        session = fx.Session(WIDTH, HEIGHT).start()
+        session = Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
-        screen = fx.Screen(session)
-        with fx.Program(session, screen, "0", "200") as p:
+        screen = Screen(session)
+        with Program(session, screen, "0", "200") as p:
             top = 200
             for step in ("start", "stop", "start", "stop"):
                 with self.subTest(compositor=step):
@@ -78,7 +81,7 @@ class CompositorComesAndGoes(unittest.TestCase):
                     top += 10
                     self.assertEqual(p.line_at((0, top)), (0, top))
                     self.assertEqual(p.bubble_at((0, top + 3)), (0, top + 3))
-                    rows = fx.eventually(
+                    rows = eventually(
                         lambda: [screen.pixel(500, top + r) for r in range(3)],
                         [(255, 0, 0), (255, 0, 0), (255, 255, 0)],
                     )

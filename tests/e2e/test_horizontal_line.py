@@ -7,17 +7,12 @@ import unittest
 
 from Xlib import X, Xatom
 
-from e2e_fixture import (
-    BACKEND,
-    LINE_SLIVER,
-    Program,
-    Screen,
-    Session,
-    eventually,
-    steady,
-    wait_until,
-)
+from backends import BACKEND, LINE_SLIVER
 from line_model import bubble_beside, wholly_on_screen
+from polling import eventually, steady, wait_until
+from program import Program
+from screen import Screen
+from x_session import Session
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height

@@ -9,9 +9,12 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-import e2e_fixture as fx
+import backends
 from line_model import LineModel
+from program import Program
+from screen import Screen
 from user_actions import User
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 USES = 10  # how often each action runs
@@ -23,7 +26,7 @@ def under_memcheck(report_dir):
     """The program's command, run by valgrind; one report per process (%p), since a
     library may fork a helper."""
     return dataclasses.replace(
-        fx.BACKEND,
+        backends.BACKEND,
         exit_timeout=120.0,
         command=lambda program: [
             "valgrind",
@@ -69,16 +72,16 @@ def describe(error):
 
 class Memcheck(unittest.TestCase):
     def test_nothing_is_lost_per_use_and_no_bad_memory_is_touched(self):
-        session = fx.Session(WIDTH, HEIGHT).start()
+        session = Session(WIDTH, HEIGHT).start()
         self.addCleanup(session.stop)
-        screen = fx.Screen(session)
+        screen = Screen(session)
         reports = tempfile.TemporaryDirectory(prefix="guideline-memcheck-")
         self.addCleanup(reports.cleanup)
-        backend = fx.BACKEND
-        fx.BACKEND = under_memcheck(reports.name)
-        self.addCleanup(setattr, fx, "BACKEND", backend)
+        backend = backends.BACKEND
+        backends.BACKEND = under_memcheck(reports.name)
+        self.addCleanup(setattr, backends, "BACKEND", backend)
 
-        program = fx.Program(session, screen, "0", "200", "Leaks")
+        program = Program(session, screen, "0", "200", "Leaks")
         self.addCleanup(program.stop)
         program.wait_ready()
         user = User(program, LineModel(False, (WIDTH, HEIGHT), 200, "Leaks"), timeout=20.0)

@@ -10,13 +10,15 @@ one the primary (RRGetMonitors reports it so; the primary output stays unset).
 import subprocess
 import unittest
 
-import e2e_fixture as fx
-from line_model import LineModel
+from line_model import BUBBLE_SIZE, LineModel
+from polling import eventually
+from program import Program
 from user_actions import MENU_PATHS
+from x_session import Session
 
 MONITOR = (1280, 1024)
 LEFT, PRIMARY = (0, 0), (1280, 0)  # the two monitors' origins
-SESSION = fx.Session(2 * MONITOR[0], MONITOR[1])
+SESSION = Session(2 * MONITOR[0], MONITOR[1])
 
 
 def setUpModule():
@@ -54,9 +56,7 @@ class PrimaryMonitorNotAtTheOrigin(unittest.TestCase):
         ):
             with self.subTest(vertical=vertical, position=position):
                 model = LineModel(vertical, MONITOR, position, "Mon")
-                with fx.Program(
-                    SESSION, SCREEN, "1" if vertical else "0", str(position), "Mon"
-                ) as p:
+                with Program(SESSION, SCREEN, "1" if vertical else "0", str(position), "Mon") as p:
 
                     def where():
                         return SCREEN.rect(p.line), SCREEN.rect(p.bubble)
@@ -67,16 +67,16 @@ class PrimaryMonitorNotAtTheOrigin(unittest.TestCase):
                         bx, by = model.bubble
                         return (
                             (PRIMARY[0] + x, PRIMARY[1] + y, *size),
-                            (PRIMARY[0] + bx, PRIMARY[1] + by, *fx.BUBBLE_SIZE),
+                            (PRIMARY[0] + bx, PRIMARY[1] + by, *BUBBLE_SIZE),
                         )
 
-                    self.assertEqual(fx.eventually(where, expected()), expected(), "start")
+                    self.assertEqual(eventually(where, expected()), expected(), "start")
                     SCREEN.key(key)
                     model.key(key, ())
-                    self.assertEqual(fx.eventually(where, expected()), expected(), key)
+                    self.assertEqual(eventually(where, expected()), expected(), key)
                     p.menu_command(*MENU_PATHS["end"])  # the primary's far edge
                     model.move_to_end()
-                    self.assertEqual(fx.eventually(where, expected()), expected(), "end")
+                    self.assertEqual(eventually(where, expected()), expected(), "end")
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import socket
 import subprocess
 import unittest
 
-from e2e_fixture import BACKEND, PROGRAM
+from backends import BACKEND, PROGRAM
 
 
 @contextlib.contextmanager

@@ -24,9 +24,13 @@ import unittest
 
 from Xlib import X, error
 
-import e2e_fixture as fx
+from backends import BACKEND
+from polling import changed, eventually, wait_until
+from program import Program
+from screen import Screen
 from test_faults import remove_leftovers_of
 from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these bytes
@@ -34,7 +38,7 @@ INVALID_UTF8 = os.fsdecode(b"ab\xff\xfe\xc3(\xe2\x82")  # reaches argv as these 
 
 def setUpModule():
     global SESSION, SCREEN
-    SESSION = fx.Session(WIDTH, HEIGHT)
+    SESSION = Session(WIDTH, HEIGHT)
     SCREEN = SESSION.start_for_module()
 
 
@@ -73,7 +77,7 @@ class LosingTheXConnection(unittest.TestCase):
         cwd = os.getcwd()
         os.chdir(self.workdir.name)
         try:
-            program = fx.Program(session, screen, "0", "200", "Lost")
+            program = Program(session, screen, "0", "200", "Lost")
         finally:
             os.chdir(cwd)
         self.addCleanup(program.stop)
@@ -88,7 +92,7 @@ class LosingTheXConnection(unittest.TestCase):
             screen.button(1, True)
             for dy in (5, 10, 15):
                 screen.move_pointer(400, 201 + dy)
-            fx.eventually(lambda: program.line_rect()[1], 215)
+            eventually(lambda: program.line_rect()[1], 215)
             return lambda: screen.button(1, False)
         if state == "menu":
             program.open_menu()
@@ -104,16 +108,16 @@ class LosingTheXConnection(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertEqual(os.listdir(self.workdir.name), [], "no core file")
         for pid in helpers:
-            fx.wait_until(lambda: not alive(pid), 5, f"the helper process {pid} to end")
+            wait_until(lambda: not alive(pid), 5, f"the helper process {pid} to end")
 
     def test_the_program_ends_with_status_1_and_one_line_whatever_it_was_doing(self):
         for state in ("idle", "dragging", "menu", "rename prompt", "move prompt"):
             for how in ("server killed", "xkill on the line"):
                 with self.subTest(state=state, how=how):
                     if how == "server killed":
-                        session = fx.Session(WIDTH, HEIGHT).start()
+                        session = Session(WIDTH, HEIGHT).start()
                         self.addCleanup(session.stop)
-                        screen = fx.Screen(session)
+                        screen = Screen(session)
                     else:
                         session, screen = SESSION, SCREEN
                     program = self.start(session, screen)
@@ -143,12 +147,12 @@ class LosingTheXConnection(unittest.TestCase):
 
 class OtherClients(unittest.TestCase):
     def start(self, *args, **kwargs):
-        program = fx.Program(SESSION, SCREEN, *args, **kwargs)
+        program = Program(SESSION, SCREEN, *args, **kwargs)
         self.addCleanup(program.stop)
         return program.wait_ready()
 
     def managed(self, program):
-        return SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc))
+        return SCREEN.managed_windows(BACKEND.window_pid(program.proc))
 
     def test_a_window_of_ours_destroyed_by_another_client_ends_the_program_cleanly(self):
         for which in ("line", "bubble", "managed"):
@@ -197,13 +201,13 @@ class OtherClients(unittest.TestCase):
             with self.subTest(action=name):
                 program = self.start("0", "300", "Above")
                 self.assertEqual(SCREEN.pixel(700, 600), magenta, "the cover is there")
-                self.assertTrue(fx.eventually(program.line_shows, True), "above at first")
+                self.assertTrue(eventually(program.line_shows, True), "above at first")
                 action(program)
                 SCREEN.x.sync()
                 SCREEN.window_manager_sync()
-                self.assertTrue(fx.eventually(program.line_shows, True), "the line shows")
+                self.assertTrue(eventually(program.line_shows, True), "the line shows")
                 self.assertNotEqual(
-                    fx.changed(program.bubble_centre_pixel, [magenta]), magenta, "the bubble shows"
+                    changed(program.bubble_centre_pixel, [magenta]), magenta, "the bubble shows"
                 )
                 program.stop()
 
@@ -236,10 +240,10 @@ class Names(unittest.TestCase):
     def shown(self, name, position="460"):
         """The bubble's two halves and the taskbar text of a vertical line with this name;
         the line must still step on a key."""
-        with fx.Program(SESSION, SCREEN, "1", position, name) as program:
+        with Program(SESSION, SCREEN, "1", position, name) as program:
             halves = bubble_halves(program)
             title = SCREEN.title(
-                (SCREEN.managed_windows(fx.BACKEND.window_pid(program.proc)) or [program.line])[0]
+                (SCREEN.managed_windows(BACKEND.window_pid(program.proc)) or [program.line])[0]
             )
             SCREEN.key("Right")
             self.assertEqual(program.line_at((int(position) + 10, 0)), (int(position) + 10, 0))
@@ -291,7 +295,7 @@ class QuietRun(unittest.TestCase):
         cwd = os.getcwd()
         os.chdir(work)
         try:
-            program = fx.Program(
+            program = Program(
                 SESSION,
                 SCREEN,
                 "0",
@@ -304,14 +308,14 @@ class QuietRun(unittest.TestCase):
         self.addCleanup(program.stop)
         program.wait_ready()
         program.menu_command(*MENU_PATHS["nothing"])
-        fx.wait_until(lambda: not program.others(), 5, "the menu to close")
+        wait_until(lambda: not program.others(), 5, "the menu to close")
         for command, caption, answer in (
             ("rename", RENAME_CAPTION, "Q"),
             ("typed", MOVE_CAPTION, "100"),
         ):
             program.menu_command(*MENU_PATHS[command])
             prompt = program.prompt(caption)
-            fx.wait_until(lambda: SCREEN.focus() == prompt, 5, "the prompt's focus")
+            wait_until(lambda: SCREEN.focus() == prompt, 5, "the prompt's focus")
             SCREEN.type_text(answer)
             SCREEN.key("Return")
             program.prompt_closed()

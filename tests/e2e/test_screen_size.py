@@ -8,16 +8,18 @@ import unittest
 
 from Xlib.ext import randr
 
-import e2e_fixture as fx
 from line_model import LineModel
+from polling import wait_until
+from program import Program
 from user_actions import User
+from x_session import Session
 
 # Xvfb's RandR never grows the screen beyond the size it started with.
 LARGEST = (1280, 1024)
 START_SIZE = (1024, 768)
 
 
-class ResizableSession(fx.Session):
+class ResizableSession(Session):
     def resize(self, size):
         """Sets the screen to `size` and waits until the root window has it."""
         x = self.x
@@ -43,7 +45,7 @@ class ResizableSession(fx.Session):
         if larger != size:
             randr.set_screen_size(root, *size, *_millimetres(size))
         x.sync()
-        fx.wait_until(
+        wait_until(
             lambda: (root.get_geometry().width, root.get_geometry().height) == size,
             5,
             f"the screen to become {size}",
@@ -100,7 +102,7 @@ class ScreenSizeChange(unittest.TestCase):
         for vertical, position, size, actions, after in cases:
             with self.subTest(vertical=vertical, position=position, size=size, actions=actions):
                 SESSION.resize(START_SIZE)
-                program = fx.Program(SESSION, SCREEN, str(int(vertical)), str(position), "Size")
+                program = Program(SESSION, SCREEN, str(int(vertical)), str(position), "Size")
                 self.addCleanup(program.stop)
                 program.wait_ready()
                 user = User(program, LineModel(vertical, START_SIZE, position, "Size"))

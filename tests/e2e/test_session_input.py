@@ -9,7 +9,9 @@ import unittest
 
 from Xlib import X, Xatom, display
 
-import e2e_fixture as fx
+from polling import wait_until
+from screen import Screen
+from x_session import Session
 
 
 def server_time(x, window):
@@ -26,9 +28,9 @@ def server_time(x, window):
 
 class SessionInput(unittest.TestCase):
     def session(self):
-        session = fx.Session(640, 480, None).start()
+        session = Session(640, 480, None).start()
         self.addCleanup(session.stop)
-        return session, fx.Screen(session)
+        return session, Screen(session)
 
     def other_client(self, session):
         """Another client (a window manager) on the session, with a window of its own."""
@@ -53,7 +55,7 @@ class SessionInput(unittest.TestCase):
         # kwin takes a timestamp, then grabs with it: a grab of ours in between, even
         # one let go at once, makes that grab fail with GrabInvalidTime.
         before = server_time(manager, window)
-        fx.wait_until(
+        wait_until(
             lambda: server_time(manager, window) != before, 5, "the server's clock to move on"
         )
         self.assertFalse(screen.keyboard_grabbed())

@@ -12,9 +12,11 @@ import os
 import random
 import unittest
 
-import e2e_fixture as fx
 from line_model import LineModel
+from program import Program
+from screen import Screen
 from user_actions import TYPEABLE, User
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 SEED = int(os.environ.get("GUIDELINE_E2E_SOAK_SEED", "1"))
@@ -170,8 +172,8 @@ class RandomSession:
 class RandomInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = fx.Session(WIDTH, HEIGHT).start()
-        cls.screen = fx.Screen(cls.session)
+        cls.session = Session(WIDTH, HEIGHT).start()
+        cls.screen = Screen(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -182,7 +184,7 @@ class RandomInput(unittest.TestCase):
         extent = WIDTH if vertical else HEIGHT
         position = rng.randint(0, extent - 3)
         name = rng.choice(["Soak", "Линия", "[Top]", "a b"])
-        program = fx.Program(self.session, self.screen, str(int(vertical)), str(position), name)
+        program = Program(self.session, self.screen, str(int(vertical)), str(position), name)
         self.addCleanup(program.stop)
         program.wait_ready()
         user = User(program, LineModel(vertical, (WIDTH, HEIGHT), position, name))

@@ -4,8 +4,10 @@ the move commands, whose coordinate is the first column right of the line."""
 import time
 import unittest
 
-from e2e_fixture import BACKEND, Program, Session
+from backends import BACKEND
 from line_model import bubble_beside, wholly_on_screen
+from program import Program
+from x_session import Session
 
 SESSION = Session(800, 600)
 WIDTH, HEIGHT = SESSION.width, SESSION.height

@@ -16,9 +16,16 @@ import subprocess
 import time
 import unittest
 
-import e2e_fixture as fx
-from line_model import LineModel
+from backends import BACKEND
+from case_tables import case_per_entry
+from child_process import die_with_parent
+from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
+from polling import changed, eventually, steady, wait_until
+from program import Program
+from screen import Screen
 from user_actions import MENU_PATHS
+from window_managers import WINDOW_MANAGERS
+from x_session import Session
 
 WIDTH, HEIGHT = 1280, 1024
 NAME = "Table"
@@ -38,7 +45,7 @@ WMCTRL_ACTIONS = {
     "move": (["-e", "0,200,300,-1,-1"], None),
 }
 # The manager's own shortcuts that would reshape or move a window (see
-# fx.WindowManager.shortcuts); "move" and "resize" start its keyboard mode, driven by
+# window_managers.WindowManager.shortcuts); "move" and "resize" start its keyboard mode, driven by
 # arrows and ended with Return.
 SHORTCUT_ACTIONS = [
     "maximise",
@@ -65,9 +72,9 @@ class WindowManagerTable:
 
     @classmethod
     def setUpClass(cls):
-        cls.session = fx.Session(WIDTH, HEIGHT, cls.window_manager, panel=True).start()
-        cls.screen = fx.Screen(cls.session)
-        cls.manager = fx.WINDOW_MANAGERS[cls.window_manager]
+        cls.session = Session(WIDTH, HEIGHT, cls.window_manager, panel=True).start()
+        cls.screen = Screen(cls.session)
+        cls.manager = WINDOW_MANAGERS[cls.window_manager]
 
     @classmethod
     def tearDownClass(cls):
@@ -82,9 +89,7 @@ class WindowManagerTable:
 
     # ---- the program and what it shows ----
     def start(self, vertical, position):
-        program = fx.Program(
-            self.session, self.screen, "1" if vertical else "0", str(position), NAME
-        )
+        program = Program(self.session, self.screen, "1" if vertical else "0", str(position), NAME)
         self.addCleanup(program.stop)
         program.wait_ready()
         return program, LineModel(vertical, (WIDTH, HEIGHT), position, NAME)
@@ -94,7 +99,7 @@ class WindowManagerTable:
         window, the one with a WM_CLASS."""
         windows = [
             w
-            for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))
+            for w in self.screen.managed_windows(BACKEND.window_pid(p.proc))
             if self.screen.wm_class(w)
         ]
         self.assertEqual(len(windows), 1, "one managed window of ours")
@@ -102,7 +107,7 @@ class WindowManagerTable:
 
     def observed(self, p):
         s = self.screen
-        pid = fx.BACKEND.window_pid(p.proc)
+        pid = BACKEND.window_pid(p.proc)
         try:
             entries = [
                 s.title(s.x.create_resource_object("window", w)) for w in s.taskbar_entries(pid)
@@ -120,10 +125,10 @@ class WindowManagerTable:
 
     @staticmethod
     def expected(model):
-        size = (fx.LINE_THICKNESS, HEIGHT) if model.vertical else (WIDTH, fx.LINE_THICKNESS)
+        size = (LINE_THICKNESS, HEIGHT) if model.vertical else (WIDTH, LINE_THICKNESS)
         return {
             "line": (*model.line(), *size),
-            "bubble": (*model.bubble, *fx.BUBBLE_SIZE),
+            "bubble": (*model.bubble, *BUBBLE_SIZE),
             "shown": (True, True),
             "taskbar": [model.name],
             "running": True,
@@ -136,7 +141,7 @@ class WindowManagerTable:
         would show there)."""
         self.screen.window_manager_sync()
         want = self.expected(model)
-        seen = fx.eventually(lambda: self.observed(p), want)
+        seen = eventually(lambda: self.observed(p), want)
         deadline = time.monotonic() + quiet
         while seen == want and time.monotonic() < deadline:
             time.sleep(0.02)
@@ -154,7 +159,7 @@ class WindowManagerTable:
         ours = {
             p.line.id,
             p.bubble.id,
-            *(w.id for w in self.screen.managed_windows(fx.BACKEND.window_pid(p.proc))),
+            *(w.id for w in self.screen.managed_windows(BACKEND.window_pid(p.proc))),
         }
         return getattr(focus, "id", focus) in ours
 
@@ -177,7 +182,7 @@ class WindowManagerTable:
         apart from other clients' requests, and a late activation takes the focus back from
         the window that Alt+Tab chose."""
         if not self.screen.window_manager_sync():
-            fx.steady(probe)
+            steady(probe)
 
     def press_shortcut(self, key, *modifiers):
         """A manager's shortcut as a user gives it: the modifiers held until the manager has
@@ -192,7 +197,7 @@ class WindowManagerTable:
             for k in (*modifiers, key):
                 self.screen.hold_key(k, True)
                 held.append(k)
-            fx.eventually(self.screen.keyboard_grabbed, True, 0.5)
+            eventually(self.screen.keyboard_grabbed, True, 0.5)
             self.screen.hold_key(key, False)
             held.remove(key)
             synced = self.screen.window_manager_sync(1.0, required=False)
@@ -200,7 +205,7 @@ class WindowManagerTable:
             for k in reversed(held):
                 self.screen.hold_key(k, False)
         self.assertIsNone(
-            fx.eventually(self.session.manager_proc.poll, None, 0.2),
+            eventually(self.session.manager_proc.poll, None, 0.2),
             f"{self.window_manager} still runs after {modifiers}+{key}",
         )
         self.screen.window_manager_sync()
@@ -217,7 +222,7 @@ class WindowManagerTable:
             env=self.session.env(),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            preexec_fn=fx._die_with_parent,
+            preexec_fn=die_with_parent,
         )
         self.addCleanup(lambda: (proc.terminate(), proc.wait()))
         found = []
@@ -228,15 +233,15 @@ class WindowManagerTable:
             ]
             return bool(found)
 
-        fx.wait_until(mapped, 10, "xlogo")
+        wait_until(mapped, 10, "xlogo")
         return found[0]
 
     def assert_drawn_above(self, p):
         """The line's band rows show on screen, and the bubble's inside is not xlogo's white
         or black (under a compositor the translucent bubble blends with what lies behind)."""
-        self.assertTrue(fx.eventually(p.line_shows, True), "the line shows on screen")
+        self.assertTrue(eventually(p.line_shows, True), "the line shows on screen")
         self.assertNotIn(
-            fx.changed(p.bubble_centre_pixel, XLOGO_COLOURS),
+            changed(p.bubble_centre_pixel, XLOGO_COLOURS),
             XLOGO_COLOURS,
             "the bubble shows on screen",
         )
@@ -309,7 +314,7 @@ class WindowManagerTable:
                     self.assertTrue(synced, "a barrier before probing for the mode")
                     if self.screen.keyboard_grabbed():
                         self.screen.keys("Left", "Left", "Up", "Up", "Return")
-                        fx.wait_until(
+                        wait_until(
                             lambda: not self.screen.keyboard_grabbed(),
                             5,
                             f"the end of {self.window_manager}'s {action} mode",
@@ -321,7 +326,7 @@ class WindowManagerTable:
     def test_another_workspace_shows_the_line_and_its_bubble_in_place_with_the_keys(self):
         if (self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") or 1) < 2:
             self.wmctrl("-n", "2")
-            fx.wait_until(
+            wait_until(
                 lambda: self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") == 2,
                 5,
                 "a second workspace",
@@ -335,14 +340,14 @@ class WindowManagerTable:
                 else:
                     self.wmctrl("-s", str(desktop))
                 self.assertEqual(
-                    fx.eventually(
+                    eventually(
                         lambda: self.screen.cardinal(self.screen.root, "_NET_CURRENT_DESKTOP"),
                         desktop,
                     ),
                     desktop,
                 )
                 self.assert_as_the_rules_say(p, model)
-                self.assertTrue(fx.eventually(p.line_shows, True), "the line shows")
+                self.assertTrue(eventually(p.line_shows, True), "the line shows")
                 # A click on the line gives it the keys, wherever it rests.
                 self.screen.click(WIDTH // 3, model.position + 1)
                 self.assert_keys_reach_the_line(p, model)
@@ -352,14 +357,14 @@ class WindowManagerTable:
         other = self.ordinary_window()
         self.wmctrl("-i", "-a", hex(other.id))  # raised over the line and focused
         self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
-        fx.wait_until(lambda: not self.focus_is_ours(p), 5, "the focus on the ordinary window")
+        wait_until(lambda: not self.focus_is_ours(p), 5, "the focus on the ordinary window")
         self.assert_drawn_above(p)
         for round_trip in range(2):
             with self.subTest(alt_tab=round_trip):
                 # Alt+Tab back to the line: the keys reach it.
                 self.switch_window()
                 self.assertEqual(
-                    fx.eventually(lambda: self.focus_is_ours(p), True),
+                    eventually(lambda: self.focus_is_ours(p), True),
                     True,
                     "Alt+Tab gave the line the focus",
                 )
@@ -367,7 +372,7 @@ class WindowManagerTable:
                 # And away again: the line stays above the window that got the focus.
                 self.switch_window()
                 self.assertEqual(
-                    fx.eventually(lambda: self.focus_is_ours(p), False),
+                    eventually(lambda: self.focus_is_ours(p), False),
                     False,
                     "Alt+Tab took the focus away",
                 )
@@ -377,7 +382,7 @@ class WindowManagerTable:
         if lower:  # the manager's own "lower the focused window", on the line
             with self.subTest(lower=lower):
                 self.switch_window()
-                fx.wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus")
+                wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus")
                 self.assert_keys_reach_the_line(p, model)
                 self.screen.key(*lower)
                 self.screen.window_manager_sync()
@@ -401,7 +406,7 @@ class WindowManagerTable:
                         check=True,
                         timeout=10,
                     )
-                hidden = fx.eventually(
+                hidden = eventually(
                     lambda: (self.screen.viewable(p.line), self.screen.viewable(p.bubble)),
                     (False, False),
                 )
@@ -412,7 +417,7 @@ class WindowManagerTable:
                 p.stop()
 
 
-fx.case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")
+case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")
 
 if __name__ == "__main__":
     unittest.main()

@@ -5,7 +5,11 @@ its axis only when dragged, answers its menu and prompts, and closes with status
 import time
 import unittest
 
-import e2e_fixture as fx
+from line_model import LINE_THICKNESS
+from polling import eventually
+from program import Program
+from screen import Screen
+from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 # The menu by keyboard: the first entry renames, the second opens the moves, the last closes.
@@ -21,22 +25,22 @@ class LineUnderAWindowManager:
 
     @classmethod
     def setUpClass(cls):
-        cls.session = fx.Session(WIDTH, HEIGHT, cls.window_manager).start()
-        cls.screen = fx.Screen(cls.session)
+        cls.session = Session(WIDTH, HEIGHT, cls.window_manager).start()
+        cls.screen = Screen(cls.session)
 
     @classmethod
     def tearDownClass(cls):
         cls.session.stop()
 
     def start(self, *args):
-        program = fx.Program(self.session, self.screen, *args)
+        program = Program(self.session, self.screen, *args)
         self.addCleanup(program.stop)
         return program.wait_ready()  # the line, its bubble, and the line holds the focus
 
     def test_starts_in_place_and_steps_on_keys(self):
         p = self.start("0", "200", "Keys")
         self.assertEqual(p.line_at((0, 200)), (0, 200))
-        self.assertEqual(p.line_rect()[2:], (WIDTH, fx.LINE_THICKNESS))
+        self.assertEqual(p.line_rect()[2:], (WIDTH, LINE_THICKNESS))
         steps = [
             (("Down",), 210),
             (("Down", "Shift_L"), 215),
@@ -53,7 +57,7 @@ class LineUnderAWindowManager:
     def test_vertical_line_starts_in_place_and_steps_on_keys(self):
         p = self.start("1", "97")
         self.assertEqual(p.line_at((97, 0)), (97, 0))
-        self.assertEqual(p.line_rect()[2:], (fx.LINE_THICKNESS, HEIGHT))
+        self.assertEqual(p.line_rect()[2:], (LINE_THICKNESS, HEIGHT))
         self.screen.key("Right")
         self.assertEqual(p.line_at((107, 0)), (107, 0))
         self.screen.key("Down")  # off its axis: no lasting effect
@@ -83,7 +87,7 @@ class LineUnderAWindowManager:
         self.screen.type_text("Top")
         self.screen.key("Return")
         p.prompt_closed()
-        self.assertEqual(fx.eventually(lambda: self.screen.title(p.line), "[Top]"), "[Top]")
+        self.assertEqual(eventually(lambda: self.screen.title(p.line), "[Top]"), "[Top]")
         self.screen.key("Up")
         self.assertEqual(p.line_at((0, HEIGHT - 23)), (0, HEIGHT - 23))
 

@@ -15,7 +15,11 @@ import unittest
 from Xlib import X, Xatom
 
 import wine_runner
-from e2e_fixture import BACKEND, PROGRAM, Program, Session, eventually, wait_until, _die_with_parent
+from backends import BACKEND, PROGRAM
+from child_process import die_with_parent
+from polling import eventually, wait_until
+from program import Program
+from x_session import Session
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
@@ -100,7 +104,7 @@ class StartedByStart(Program):
             env=dict(session.env(), **BACKEND.env),
             stdout=self._stdout,
             stderr=self._stderr,
-            preexec_fn=_die_with_parent,
+            preexec_fn=die_with_parent,
         )
         self.line = self.bubble = None
 

@@ -14,13 +14,18 @@ import shutil
 import subprocess
 import unittest
 
-import e2e_fixture as fx
-from line_model import LineModel
+from case_tables import case_per_entry
+from child_process import die_with_parent
+from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
+from polling import eventually, wait_until
+from program import Program
+from screen import Screen
+from x_session import Session
 
 WIDTH, HEIGHT = 1280, 1024
 
 
-class WestonSession(fx.Session):
+class WestonSession(Session):
     def __init__(self, width, height):
         super().__init__(width, height, window_manager=None)
 
@@ -45,7 +50,7 @@ class WestonSession(fx.Session):
                 env=env,
                 stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL,
-                preexec_fn=fx._die_with_parent,
+                preexec_fn=die_with_parent,
             )
         )
 
@@ -62,12 +67,12 @@ class WestonSession(fx.Session):
                 self.name = f":{self.number}"
             return bool(found)
 
-        fx.wait_until(listening, 10, "weston's X display")
+        wait_until(listening, 10, "weston's X display")
         self.x = self._connect()  # weston starts Xwayland for this first client
         return self
 
 
-class MutterWaylandSession(fx.Session):
+class MutterWaylandSession(Session):
     """mutter --wayland --headless with one virtual monitor; it wants a session bus."""
 
     def __init__(self, width, height):
@@ -98,7 +103,7 @@ class MutterWaylandSession(fx.Session):
                 env=env,
                 stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL,
-                preexec_fn=fx._die_with_parent,
+                preexec_fn=die_with_parent,
             )
         )
 
@@ -113,7 +118,7 @@ class MutterWaylandSession(fx.Session):
             self.name, self.number = name, int(name.lstrip(":"))
             return True
 
-        fx.wait_until(told_us, 20, "mutter's X display")
+        wait_until(told_us, 20, "mutter's X display")
         self.x = self._connect()
         return self
 
@@ -156,11 +161,11 @@ class LineUnderXWayland:
         cls.session = session_class(WIDTH, HEIGHT)
         cls.addClassCleanup(cls.session.stop)
         cls.session.start()
-        cls.screen = fx.Screen(cls.session)
+        cls.screen = Screen(cls.session)
 
     def test_the_line_and_its_bubble_land_where_the_rules_put_them(self):
         screen = self.screen
-        size = {False: (WIDTH, fx.LINE_THICKNESS), True: (fx.LINE_THICKNESS, HEIGHT)}
+        size = {False: (WIDTH, LINE_THICKNESS), True: (LINE_THICKNESS, HEIGHT)}
         for vertical, position in (
             (False, 500),
             (False, -20),
@@ -170,16 +175,16 @@ class LineUnderXWayland:
         ):
             with self.subTest(vertical=vertical, position=position):
                 model = LineModel(vertical, (WIDTH, HEIGHT), position, "Way")
-                p = fx.Program(self.session, screen, "1" if vertical else "0", str(position), "Way")
+                p = Program(self.session, screen, "1" if vertical else "0", str(position), "Way")
                 self.addCleanup(p.stop)
                 p.wait_windows()
-                want = ((*model.line(), *size[vertical]), (*model.bubble, *fx.BUBBLE_SIZE))
-                seen = fx.eventually(lambda: (screen.rect(p.line), screen.rect(p.bubble)), want)
+                want = ((*model.line(), *size[vertical]), (*model.bubble, *BUBBLE_SIZE))
+                seen = eventually(lambda: (screen.rect(p.line), screen.rect(p.bubble)), want)
                 self.assertEqual(seen, want)
                 p.stop()
 
 
-fx.case_per_entry(globals(), LineUnderXWayland, COMPOSITORS, "compositor")
+case_per_entry(globals(), LineUnderXWayland, COMPOSITORS, "compositor")
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,8 +7,8 @@ import time
 from Xlib import X
 
 from clipboard_owner import ClipboardOwner
-from e2e_fixture import eventually, wait_until
-from line_model import in_field
+from line_model import BUBBLE_SIZE, in_field
+from polling import eventually, wait_until
 
 # Menu paths, by keyboard: the submenu opens with Right on its entry.
 MENU_PATHS = {
@@ -99,7 +99,7 @@ class User:
     def bubble_on_screen(self):
         x, y = self.model.bubble
         width, height = self.program.session.width, self.program.session.height
-        return 0 <= x <= width - 70 and 0 <= y <= height - 60
+        return 0 <= x <= width - BUBBLE_SIZE[0] and 0 <= y <= height - BUBBLE_SIZE[1]
 
     def menu(self, command, answer=None, typed=False):
         """Chooses `command` from the bubble's menu; a prompt gets `answer` (None cancels it),

@@ -22,6 +22,8 @@ import shutil
 import subprocess
 import tempfile
 
+from child_process import die_with_parent
+
 # The bubble's background in the test prefix (the system's tooltip colour there).
 TOOLTIP_COLOUR = (255, 255, 225)
 
@@ -81,14 +83,12 @@ class WinePrefix:
         self.made = True
 
     def start_server(self, env):
-        from e2e_fixture import _die_with_parent
-
         self.server = subprocess.Popen(
             ["wineserver", "--foreground", "--persistent"],
             env=env,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            preexec_fn=_die_with_parent,
+            preexec_fn=die_with_parent,
         )
 
     def stop_server(self):

@@ -1,0 +1,133 @@
+"""The window managers a session can run, with what the cases need to know of each: how it
+starts, when its shortcuts work, and which stock shortcuts it has."""
+
+import os
+from dataclasses import dataclass, field
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _fluxbox(session):
+    """fluxbox without a wallpaper: Debian's default style has one, which fluxbox sets with
+    fbsetbg; on Xvfb that fails and pops up an xmessage box that takes the focus. That
+    happens at the first start in a home without ~/.fluxbox (a fresh machine, CI), a moment
+    after fluxbox is up, so it raced the first suite's line for the focus. The overlay that
+    an rc file names (-rc) did not prevent it; ~/.fluxbox/overlay does, so fluxbox runs with
+    a home of the session's own that holds one."""
+    home = os.path.join(session._runtime_dir(), "fluxbox-home")
+    os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as f:
+        f.write("background: none\n")
+    return ["env", f"HOME={home}", "fluxbox", "-no-slit", "-no-toolbar"]
+
+
+@dataclass
+class WindowManager:
+    """One window manager a session can run."""
+
+    command: object  # its argv, or a function of the Session that gives one
+    env: dict = field(default_factory=dict)
+    # It keeps its settings (xfconf) or its shortcuts (kglobalaccel) behind a session bus.
+    bus: bool = False
+    # A key (name, *modifiers) that it grabs on the root once its own shortcuts work.
+    ready_key: tuple = ()
+    # Its stock shortcuts for what a user does to a window: an action of
+    # test_window_manager_table.SHORTCUT_ACTIONS -> (key, *modifiers).
+    shortcuts: dict = field(default_factory=dict)
+    # It answers _NET_REQUEST_FRAME_EXTENTS (Screen.window_manager_sync): fluxbox lists it
+    # as supported and never answers, kwin does not list it.
+    answers_frame_extents: bool = True
+
+
+ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
+# Where the GNOME-derived managers keep their stock bindings (the schemas' defaults).
+_METACITY_KEYS = {
+    "maximise": ("F10", ALT),
+    "maximise-super": ("Up", SUPER),
+    "tile-left": ("Left", SUPER),
+    "tile-right": ("Right", SUPER),
+    "move": ("F7", ALT),
+    "resize": ("F8", ALT),
+    "minimise": ("h", SUPER),
+    "workspace": ("Right", CTRL, ALT),
+    "switch": ("Tab", ALT),
+}
+
+# The EWMH window managers a session can run; openbox is the usual one, with no key
+# bindings (which would swallow the line's keys). The others run as they come, with their
+# stock shortcuts: their settings and caches go to the session's own HOME, so no user's
+# configuration is read. mutter and kwin composite with OpenGL, which Xvfb has only in
+# software.
+WINDOW_MANAGERS = {
+    "openbox": WindowManager(["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")]),
+    "fluxbox": WindowManager(_fluxbox, answers_frame_extents=False),
+    "icewm": WindowManager(["icewm", "--config", os.path.join(HERE, "icewm-preferences")]),
+    # openbox with the distribution's rc.xml: no maximise, tile, move or resize keys.
+    "openbox-stock": WindowManager(
+        ["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"],
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "lower": ("Escape", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
+    # xfwm4 reads its settings through xfconfd, which it reaches on the session bus; without
+    # one it exits ("Xfconf could not be initialized").
+    "xfwm4": WindowManager(
+        ["xfwm4", "--replace"],
+        bus=True,
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "fullscreen": ("F11", ALT),
+            "tile-left": ("KP_Left", SUPER),
+            "tile-right": ("KP_Right", SUPER),
+            "move": ("F7", ALT),
+            "resize": ("F8", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
+    # marco aborts without the org.mate.peripherals-mouse schema
+    # (mate-settings-daemon-common).
+    "marco": WindowManager(
+        ["marco", "--replace", "--sm-disable"],
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "move": ("F7", ALT),
+            "resize": ("F8", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
+    "metacity": WindowManager(
+        ["metacity", "--replace", "--sm-disable"], ready_key=("Tab", ALT), shortcuts=_METACITY_KEYS
+    ),
+    "mutter": WindowManager(
+        ["mutter", "--x11", "--replace", "--sm-disable"],
+        env={"LIBGL_ALWAYS_SOFTWARE": "1"},
+        ready_key=("Tab", ALT),
+        shortcuts=_METACITY_KEYS,
+    ),
+    # kwin's shortcuts live in kglobalaccel, which the bus starts for it. Its stock
+    # bindings switch workspaces with none (Meta+Ctrl+arrows are only defaults not bound).
+    "kwin": WindowManager(
+        ["kwin_x11", "--replace"],
+        env={"LIBGL_ALWAYS_SOFTWARE": "1"},
+        bus=True,
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("Prior", SUPER),
+            "tile-left": ("Left", SUPER),
+            "tile-right": ("Right", SUPER),
+            "tile-top": ("Up", SUPER),
+            "minimise": ("Next", SUPER),
+            "switch": ("Tab", ALT),
+        },
+    ),
+}
+PANEL_HEIGHT = 30  # tests/e2e/tint2rc: a panel along the bottom that reserves 30 px
