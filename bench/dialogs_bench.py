@@ -14,67 +14,26 @@ import os
 import select
 import statistics
 import subprocess
-import tempfile
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, XK
 from Xlib.ext import xtest
 
 import fonts
+from bench_session import bench_session
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-HERE = os.path.dirname(os.path.abspath(__file__))
 HOLD = 0.08  # seconds between press and release; --hold
 
 
-class Session:
-    def __init__(self, env):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            [
-                "Xvfb",
-                "-displayfd",
-                str(write_end),
-                "-screen",
-                "0",
-                "1280x1024x24",
-                "-nolisten",
-                "tcp",
-                "-noreset",
-            ],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            self.name = ":" + pipe.readline().strip()
-        self.env = dict(env, DISPLAY=self.name)
-        self.x = display.Display(self.name)
+class Desktop:
+    """The events of a started session (bench_session) on the root, and real input there."""
+
+    def __init__(self, session):
+        self.env = session.env()
+        self.x = session.x
         self.root = self.x.screen().root
-        self.wm = subprocess.Popen(
-            ["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
-            env=self.env,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-        check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        while self.root.get_full_property(check, X.AnyPropertyType) is None:
-            time.sleep(0.02)
-        # openbox loses a map request that comes while it starts: map a probe, again if need
-        # be, until it shows.
-        probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
-        for _ in range(30):
-            probe.map()
-            self.x.sync()
-            shown = time.monotonic() + 1
-            while probe.get_attributes().map_state != X.IsViewable and time.monotonic() < shown:
-                time.sleep(0.01)
-            if probe.get_attributes().map_state == X.IsViewable:
-                break
-            probe.unmap()
-        probe.destroy()
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.x.sync()
 
@@ -136,12 +95,6 @@ class Session:
         o = self.root.translate_coords(window, 0, 0)
         return o.x, o.y, g.width, g.height
 
-    def close(self):
-        self.x.close()
-        for p in (self.wm, self.server):
-            p.terminate()
-            p.wait()
-
 
 def read_answer(proc, timeout=10.0):
     ready, _, _ = select.select([proc.stdout], [], [], timeout)
@@ -152,8 +105,8 @@ def read_answer(proc, timeout=10.0):
     return time.perf_counter(), line.decode().strip()
 
 
-def window_of_pid(session, pid):
-    atom = session.x.intern_atom("_NET_WM_PID")
+def window_of_pid(desktop, pid):
+    atom = desktop.x.intern_atom("_NET_WM_PID")
 
     def walk(w, depth):
         for c in w.query_tree().children:
@@ -166,31 +119,31 @@ def window_of_pid(session, pid):
                     return found
         return None
 
-    return walk(session.root, 2)
+    return walk(desktop.root, 2)
 
 
-def bench_helper(session, driver, uses, figures):
+def bench_helper(desktop, driver, uses, figures):
     """Menu then prompt from one driver each, `uses` times; the helper is fresh at the first."""
     proc = subprocess.Popen(
-        [driver, "menu", str(uses + 1)], env=session.env, stdout=subprocess.PIPE, bufsize=0
+        [driver, "menu", str(uses + 1)], env=desktop.env, stdout=subprocess.PIPE, bufsize=0
     )
     proc.stdout.readline()  # ready
-    win = window_of_pid(session, proc.pid)
-    x, y, w, h = session.rect(win)
+    win = window_of_pid(desktop, proc.pid)
+    x, y, w, h = desktop.rect(win)
     focused = win
     win.change_attributes(event_mask=X.FocusChangeMask)
-    session.drain()
+    desktop.drain()
     for use in range(uses):
-        t0 = session.click(x + w // 2, y + h // 2, 3)
-        mapped, menu = session.open_menu(focused)
-        session.key("Escape")
+        t0 = desktop.click(x + w // 2, y + h // 2, 3)
+        mapped, menu = desktop.open_menu(focused)
+        desktop.key("Escape")
         t1 = time.perf_counter()
         answered, _ = read_answer(proc)
         kind = "first" if use == 0 else "later"
         figures.setdefault(("helper menu map", kind), []).append(mapped - t0)
         figures.setdefault(("helper menu answer", kind), []).append(answered - t1)
         time.sleep(0.2)  # the pointer grab lets go; no figure is taken across it
-        session.drain()
+        desktop.drain()
     helper = [int(p) for p in open(f"/proc/{proc.pid}/task/{proc.pid}/children").read().split()]
     if helper:
         mem = procstat_memory(helper[0])
@@ -201,37 +154,37 @@ def bench_helper(session, driver, uses, figures):
 
     proc = subprocess.Popen(
         [driver, "prompt", "Новое имя линии", "Имя:", "Линия", "255", str(uses)],
-        env=session.env,
+        env=desktop.env,
         stdout=subprocess.PIPE,
         bufsize=0,
     )
     proc.stdout.readline()
-    win = window_of_pid(session, proc.pid)
-    x, y, w, h = session.rect(win)
-    session.drain()
+    win = window_of_pid(desktop, proc.pid)
+    x, y, w, h = desktop.rect(win)
+    desktop.drain()
     for use in range(uses):
-        t0 = session.click(x + w // 2, y + h // 2, 1)
-        mapped, _ = session.wait_map(override_redirect=False)
-        focus_wait(session, proc.pid)
-        session.key("Return")
+        t0 = desktop.click(x + w // 2, y + h // 2, 1)
+        mapped, _ = desktop.wait_map(override_redirect=False)
+        focus_wait(desktop, proc.pid)
+        desktop.key("Return")
         t1 = time.perf_counter()
         answered, _ = read_answer(proc)
         kind = "first" if use == 0 else "later"
         figures.setdefault(("helper prompt map", kind), []).append(mapped - t0)
         figures.setdefault(("helper prompt answer", kind), []).append(answered - t1)
         time.sleep(0.2)
-        session.drain()
+        desktop.drain()
     proc.kill()
     proc.wait()
 
 
-def focus_wait(session, driver_pid):
+def focus_wait(desktop, driver_pid):
     """Until the keyboard focus is in a window of the driver's helper (the prompt)."""
-    atom = session.x.intern_atom("_NET_WM_PID")
+    atom = desktop.x.intern_atom("_NET_WM_PID")
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
         helpers = open(f"/proc/{driver_pid}/task/{driver_pid}/children").read().split()
-        focus = session.x.get_input_focus().focus
+        focus = desktop.x.get_input_focus().focus
         try:
             prop = focus.get_full_property(atom, X.AnyPropertyType)
         except Exception:
@@ -265,20 +218,13 @@ def main():
     p.add_argument("--hold", type=float, default=0.08, help="seconds a click is held")
     args = p.parse_args()
     HOLD = args.hold
-    env = dict(os.environ)
-    folder = tempfile.TemporaryDirectory(prefix="dialogs-bench-")
-    os.chmod(folder.name, 0o700)
-    env["XDG_RUNTIME_DIR"] = folder.name
-    env.update(fonts.environment(args.fonts, folder.name))
     figures = {}
     for run in range(args.runs):
-        session = Session(env)
-        try:
-            bench_helper(session, args.driver, args.uses, figures)
-        finally:
-            session.close()
+        with bench_session(1280, 1024, args.fonts) as session:
+            faces = fonts.faces(session.env())
+            bench_helper(Desktop(session), args.driver, args.uses, figures)
     print(
-        f"fonts: {args.fonts} ({fonts.faces(env)} faces); {args.runs} runs of "
+        f"fonts: {args.fonts} ({faces} faces); {args.runs} runs of "
         f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB"
     )
     for (what, kind), values in sorted(figures.items()):
