@@ -1,5 +1,5 @@
-// Plain values passed between the platform layer and the line's rules. Colours, key
-// codes, modifier bits and the screen size are the same types on both sides (values/).
+// The platform layer's primary screen as the line's rules take it. Colours, key codes and
+// modifier bits need no such step: both sides name the same types (values/).
 #pragma once
 
 #include "logic/line_logic.h"
