@@ -18,7 +18,7 @@ from program_dialogs import ProgramDialogs
 class Program(ProgramDialogs):
     """The program under test: one line and its bubble."""
 
-    def __init__(self, session, screen, *args, env=None):
+    def __init__(self, session, screen, *args, env=None, cwd=None):
         self.session, self.screen = session, screen
         self.args = list(args)
         if not backends.PROGRAM:
@@ -36,6 +36,7 @@ class Program(ProgramDialogs):
             env={k: v for k, v in merged.items() if v is not None},
             stdout=self._stdout,
             stderr=self._stderr,
+            cwd=cwd,  # where a crash would leave its core file
             preexec_fn=child_process.die_with_parent,
         )
         self.line = self.bubble = None

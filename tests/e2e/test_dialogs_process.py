@@ -19,8 +19,8 @@ import unittest
 
 from Xlib import X, Xatom
 
+import child_process
 from backends import PROGRAM
-from child_process import die_with_parent
 from clipboard_owner import ClipboardOwner
 from polling import eventually, wait_until
 from screen import Screen
@@ -49,7 +49,7 @@ class Driver:
             stdout=subprocess.PIPE,
             bufsize=0,
             stderr=self._stderr,
-            preexec_fn=die_with_parent,
+            preexec_fn=child_process.die_with_parent,
         )
         test.addCleanup(self.stop)
         ready = self.read_line().split()
@@ -69,9 +69,7 @@ class Driver:
 
     def helpers(self):
         """Process ids of the driver's children (the helper, when it runs)."""
-        path = f"/proc/{self.proc.pid}/task/{self.proc.pid}/children"
-        with open(path) as f:
-            return [int(p) for p in f.read().split()]
+        return child_process.children(self.proc.pid)
 
     def helper_windows(self):
         helpers = self.helpers()
@@ -269,8 +267,7 @@ class DialogCases:
     def ink(self, window):
         """How many of the window's pixels on the screen are dark (text)."""
         x, y, w, h = self.screen.rect(window)
-        data = self.screen.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
-        return sum(1 for i in range(0, len(data), 4) if data[i] + data[i + 1] + data[i + 2] < 200)
+        return sum(1 for row in self.screen.pixels(x, y, w, h) for rgb in row if sum(rgb) < 200)
 
     def frame(self, dialog):
         x, y, w, h = self.screen.rect(dialog)

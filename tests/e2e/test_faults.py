@@ -2,33 +2,16 @@
 compositor starting or stopping leaves it working."""
 
 import os
-import resource
-import signal
 import tempfile
 import unittest
 
-from polling import eventually, wait_until
+import child_process
+from polling import eventually
 from program import Program
 from screen import Screen
 from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
-
-
-def remove_leftovers_of(number, server):
-    """The lock and socket of a server that was made to go away, once it is gone."""
-
-    def ended():
-        try:
-            with open(f"/proc/{server}/stat") as f:
-                return f.read().rsplit(")", 1)[1].split()[0] == "Z"  # not yet reaped
-        except FileNotFoundError:
-            return True
-
-    wait_until(ended, 10, "the X server to end")
-    for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
-        if os.path.exists(path):
-            os.remove(path)
 
 
 class XServerGoesAway(unittest.TestCase):
@@ -39,24 +22,13 @@ class XServerGoesAway(unittest.TestCase):
         # A crash would leave a core in the program's working directory.
         workdir = tempfile.TemporaryDirectory()
         self.addCleanup(workdir.cleanup)
-        limit = resource.getrlimit(resource.RLIMIT_CORE)
-        resource.setrlimit(resource.RLIMIT_CORE, (limit[1], limit[1]))
-        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, limit)
-        cwd = os.getcwd()
-        os.chdir(workdir.name)
-        try:
-            program = Program(session, screen, "0", "200", "Gone")
-        finally:
-            os.chdir(cwd)
+        child_process.allow_core_files(self)
+        program = Program(session, screen, "0", "200", "Gone", cwd=workdir.name)
         self.addCleanup(program.stop)
         program.wait_ready()
 
-        # The suite's own connection would die with the server too.
-        session.x.close()
-        session.x = None
-        server = session.server_pid
-        os.kill(server, signal.SIGTERM)  # it shuts down and drops every client
-        self.addCleanup(remove_leftovers_of, session.number, server)
+        session.end_server()
+        self.addCleanup(session.remove_server_leftovers)
         status = program.wait_exit()
         self.assertEqual(status, 1, "status 1, not a signal")
         lines = program.stderr_text().splitlines()

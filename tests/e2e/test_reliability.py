@@ -16,19 +16,17 @@
 
 import collections
 import os
-import resource
-import signal
 import subprocess
 import tempfile
 import unittest
 
 from Xlib import X, error
 
+import child_process
 from backends import BACKEND
 from polling import changed, eventually, wait_until
 from program import Program
 from screen import Screen
-from test_faults import remove_leftovers_of
 from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
 from x_session import Session
 
@@ -42,26 +40,6 @@ def setUpModule():
     SCREEN = SESSION.start_for_module()
 
 
-def children_of(pid):
-    """The process ids of `pid`'s children (a helper process showing a menu or prompt)."""
-    found = []
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/children") as f:
-                found += [int(c) for c in f.read().split()]
-    except FileNotFoundError:
-        pass
-    return found
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
-
-
 class LosingTheXConnection(unittest.TestCase):
     """Status 1 and one line on stderr, never a signal, whatever the program was doing."""
 
@@ -69,17 +47,10 @@ class LosingTheXConnection(unittest.TestCase):
         # A crash would leave a core in the program's working directory.
         self.workdir = tempfile.TemporaryDirectory()
         self.addCleanup(self.workdir.cleanup)
-        limit = resource.getrlimit(resource.RLIMIT_CORE)
-        resource.setrlimit(resource.RLIMIT_CORE, (limit[1], limit[1]))
-        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, limit)
+        child_process.allow_core_files(self)
 
     def start(self, session, screen):
-        cwd = os.getcwd()
-        os.chdir(self.workdir.name)
-        try:
-            program = Program(session, screen, "0", "200", "Lost")
-        finally:
-            os.chdir(cwd)
+        program = Program(session, screen, "0", "200", "Lost", cwd=self.workdir.name)
         self.addCleanup(program.stop)
         return program.wait_ready()
 
@@ -108,7 +79,7 @@ class LosingTheXConnection(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertEqual(os.listdir(self.workdir.name), [], "no core file")
         for pid in helpers:
-            wait_until(lambda: not alive(pid), 5, f"the helper process {pid} to end")
+            wait_until(lambda: child_process.ended(pid), 5, f"the helper process {pid} to end")
 
     def test_the_program_ends_with_status_1_and_one_line_whatever_it_was_doing(self):
         for state in ("idle", "dragging", "menu", "rename prompt", "move prompt"):
@@ -122,14 +93,11 @@ class LosingTheXConnection(unittest.TestCase):
                         session, screen = SESSION, SCREEN
                     program = self.start(session, screen)
                     undo = self.enter(state, program)
-                    helpers = children_of(program.proc.pid)
+                    helpers = child_process.children(program.proc.pid)
                     if how == "server killed":
-                        session.x.close()  # our own connection would die with it
-                        session.x = None
-                        server = session.server_pid
-                        os.kill(server, signal.SIGTERM)
+                        session.end_server()
                         self.assert_ended_cleanly(program, helpers)
-                        remove_leftovers_of(session.number, server)
+                        session.remove_server_leftovers()
                     else:
                         subprocess.run(
                             ["xkill", "-id", str(program.line.id)],

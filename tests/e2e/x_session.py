@@ -4,6 +4,7 @@ the line's keys) or another of window_managers.py, optionally a panel and xcompm
 started and stopped by process id."""
 
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -185,6 +186,21 @@ class Session:
             raise RuntimeError(f"{self.server_command(0)[0]} did not start")
         self.number = int(number)
         self.name = f":{self.number}"
+
+    def end_server(self):
+        """Makes the X server go away under its clients: on SIGTERM it shuts down and drops
+        every client. The session's own connection would die with it, so it goes first."""
+        self.x.close()
+        self.x = None
+        os.kill(self.server_pid, signal.SIGTERM)
+
+    def remove_server_leftovers(self):
+        """The lock and socket of a server that was made to go away, once it has ended."""
+        server = self.server_pid
+        wait_until(lambda: child_process.ended(server), 10, "the X server to end")
+        for path in (f"/tmp/.X{self.number}-lock", f"/tmp/.X11-unix/X{self.number}"):
+            if os.path.exists(path):
+                os.remove(path)
 
     def start_compositor(self):
         """Starts xcompmgr and waits until it owns the compositing manager selection; what
