@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <iterator>
+
 #include "platform/x11/timer_queue.h"
 #include "platform/x11/x_connection.h"
 
@@ -39,13 +41,14 @@ ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
   XFree(hints);
   Atom protocols[] = {x_.atom(A::WM_DELETE_WINDOW), x_.atom(A::WM_TAKE_FOCUS),
                       x_.atom(A::NET_WM_PING)};
-  XSetWMProtocols(d, window_, protocols, 3);
+  XSetWMProtocols(d, window_, protocols, static_cast<int>(std::size(protocols)));
   x_.SetIdentity(window_);
   x_.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_NORMAL});
   // No decorations: a frame would show round the invisible window.
   const long motif[5] = {2 /* decorations field */, 0, 0, 0, 0};
   XChangeProperty(d, window_, x_.atom(A::MOTIF_WM_HINTS), x_.atom(A::MOTIF_WM_HINTS), 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(motif),
+                  static_cast<int>(std::size(motif)));
   SetTitle("");
 }
 
