@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/form.h"
+#include "platform/keypad.h"
 #include "platform/types.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/paint.h"
@@ -30,6 +31,18 @@ ShiftState HeldModifiers() {
   if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
   if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
   return shift;
+}
+
+// A key as the rules read it. Windows lets Shift go for a keypad digit key that NumLock
+// and Shift turn into its other function; Wine keeps it held, so it is let go here
+// (the key is the keypad's when it is not an extended key: the arrow block's are).
+void KeyDown(Form& form, WPARAM wParam, LPARAM lParam) {
+  const int key = static_cast<int>(wParam);
+  const bool keypad = (HIWORD(lParam) & KF_EXTENDED) == 0 && IsKeypadFunction(key);
+  const KeyStroke press = keypad
+                              ? KeypadKey(key, (GetKeyState(VK_NUMLOCK) & 1) != 0, HeldModifiers())
+                              : KeyStroke{key, HeldModifiers()};
+  form.NativeKeyDown(press.key, press.shift);
 }
 
 void MouseUp(HWND window, Form& form, MouseButton button, LPARAM lParam) {
@@ -124,7 +137,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // With Alt held a key arrives as WM_SYSKEYDOWN; it moves the line all the same.
-      form.NativeKeyDown(static_cast<int>(wParam), HeldModifiers());
+      KeyDown(form, wParam, lParam);
       // DefWindowProc keeps the system's own keys (Alt+F4 closes the window).
       break;
     case WM_LBUTTONUP:

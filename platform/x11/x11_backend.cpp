@@ -190,8 +190,9 @@ ScreenSize X11Backend::PrimaryScreenSize() {
 void X11Backend::KeyPressed(XKeyEvent& event) {
   UserInput(event.time);
   if (main_ == nullptr) return;
-  const int key = VirtualKey(XLookupKeysym(&event, 0));
-  if (key != 0) main_->OwnerForm().NativeKeyDown(key, ShiftStateOf(event.state));
+  if (!numLockMask_) numLockMask_ = NumLockMask(x_.display());
+  const KeyStroke key = TranslateKey(XLookupKeysym(&event, 0), event.state, *numLockMask_);
+  if (key.key != 0) main_->OwnerForm().NativeKeyDown(key.key, key.shift);
 }
 
 // ---- events ----
@@ -251,6 +252,12 @@ void X11Backend::WindowLost(::Window id) {
 
 void X11Backend::Dispatch(XEvent& e) {
   focusKnown_ = false;
+  if (e.type == MappingNotify) {
+    // The keyboard's symbols or modifiers changed (another layout, a new device).
+    XRefreshKeyboardMapping(&e.xmapping);
+    numLockMask_.reset();
+    return;
+  }
   if (monitor_.HandleEvent(e)) return;
   if (fixesEventBase_ >= 0 && e.type == fixesEventBase_ + XFixesSelectionNotify) {
     ReadCompositor();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ class X11Backend final : public Backend, private WindowHost {
   Time userTime_ = CurrentTime;
   ::Window focus_ = 0;  // the X focus, as last asked
   bool focusKnown_ = false;
+  std::optional<unsigned> numLockMask_;  // read at the first key after a mapping change
 };
 
 }  // namespace platform::x11
