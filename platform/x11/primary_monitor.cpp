@@ -2,6 +2,8 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
@@ -34,39 +36,57 @@ bool PrimaryMonitor::HandleEvent(XEvent& event) {
   return true;
 }
 
+namespace {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+bool Empty(const Rect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+}  // namespace
+
+Rect PrimaryArea(const std::vector<Monitor>& monitors, const Rect& screen) {
+  for (const Monitor& m : monitors)
+    if (m.primary && !Empty(Intersection(m.rect, screen))) return Intersection(m.rect, screen);
+  for (const Monitor& m : monitors)
+    if (!Empty(Intersection(m.rect, screen))) return Intersection(m.rect, screen);
+  return screen;
+}
+
 Rect PrimaryMonitor::Read() const {
   Display* d = x_.display();
+  std::vector<Monitor> found;
   if (monitors_) {
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(d, x_.root(), True, &count);
-    std::optional<Rect> primary;
     for (int i = 0; i < count; ++i)
-      if (monitors[i].primary)
-        primary = Rect::OfSize(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+      found.push_back(
+          {Rect::OfSize(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height),
+           monitors[i].primary != 0});
     if (monitors != nullptr) XRRFreeMonitors(monitors);
-    if (primary) return *primary;
   } else if (eventBase_ >= 0) {
-    std::optional<Rect> primary;
     if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, x_.root())) {
       const RROutput output = XRRGetOutputPrimary(d, x_.root());
       if (XRROutputInfo* out = output != 0 ? XRRGetOutputInfo(d, res, output) : nullptr) {
         if (out->crtc != 0)
           if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, res, out->crtc)) {
-            primary = Rect::OfSize(crtc->x, crtc->y, static_cast<int>(crtc->width),
-                                   static_cast<int>(crtc->height));
+            found.push_back({Rect::OfSize(crtc->x, crtc->y, static_cast<int>(crtc->width),
+                                          static_cast<int>(crtc->height)),
+                             true});
             XRRFreeCrtcInfo(crtc);
           }
         XRRFreeOutputInfo(out);
       }
       XRRFreeScreenResources(res);
     }
-    if (primary) return *primary;
   }
   Window root;
   int x, y;
   unsigned width = 0, height = 0, border, depth;
   XGetGeometry(d, x_.root(), &root, &x, &y, &width, &height, &border, &depth);
-  return Rect::OfSize(0, 0, static_cast<int>(width), static_cast<int>(height));
+  return PrimaryArea(found, Rect::OfSize(0, 0, static_cast<int>(width), static_cast<int>(height)));
 }
 
 }  // namespace platform::x11
