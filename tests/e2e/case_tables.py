@@ -10,4 +10,5 @@ def case_per_entry(module_globals, cases, names, attribute):
     name: one table of cases, run once per entry."""
     for name in names:
         title = "Under" + "".join(part.capitalize() for part in name.split("-"))
-        module_globals[title] = type(title, (cases, unittest.TestCase), {attribute: name})
+        namespace = {attribute: name, "__module__": module_globals["__name__"]}
+        module_globals[title] = type(title, (cases, unittest.TestCase), namespace)

@@ -32,7 +32,7 @@ class Program(ProgramDialogs):
         # A value of None in `env` leaves that variable out.
         merged = dict(session.env(), **backends.BACKEND.env, **(env or {}))
         self.proc = subprocess.Popen(
-            backends.BACKEND.command(backends.PROGRAM) + self.args,
+            self.argv(),
             env={k: v for k, v in merged.items() if v is not None},
             stdout=self._stdout,
             stderr=self._stderr,
@@ -40,6 +40,10 @@ class Program(ProgramDialogs):
             preexec_fn=child_process.die_with_parent,
         )
         self.line = self.bubble = None
+
+    def argv(self):
+        """The command line that starts the program through its backend."""
+        return backends.BACKEND.command(backends.PROGRAM) + self.args
 
     def __enter__(self):
         return self.wait_ready()

@@ -12,6 +12,7 @@ from line_model import bubble_beside, wholly_on_screen
 from polling import eventually, steady, wait_until
 from program import Program
 from screen import Screen
+from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
 from x_session import Session
 
 SESSION = Session(1024, 768)
@@ -39,12 +40,6 @@ def on_screen(top):
 
 
 # Menu paths, by keyboard: the submenu opens with Right on its entry.
-START = ("Down", "Down", "Right", "Return")
-CENTRE = ("Down", "Down", "Right", "Down", "Return")
-END = ("Down", "Down", "Right", "Down", "Down", "Return")
-TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
-RENAME = ("Down", "Return")
-CLOSE = ("Up", "Return")
 
 
 class StartUp(unittest.TestCase):
@@ -261,7 +256,7 @@ class Dragging(unittest.TestCase):
                 SCREEN.x.sync()
                 self.assertEqual(p.line_at((0, y)), (0, y))
                 self.assertEqual(p.bubble_at((0, y + 3)), (0, y + 3))
-                p.menu_command(*START)  # back to where the program itself put it
+                p.menu_command(*MENU_PATHS["start"])  # back to where the program itself put it
                 self.assertEqual(p.line_at((0, 0)), (0, 0))
             # openbox's own move loop: Alt and a diagonal drag.
             SCREEN.keys(*["Down"] * 31)
@@ -296,14 +291,14 @@ class Menu(unittest.TestCase):
 
     def test_move_commands_place_the_line_and_leave_the_arrows_working(self):
         cases = [
-            ("end", END, HEIGHT - 3),
-            ("centre", CENTRE, HEIGHT // 2),
-            ("start", START, 0),
+            ("end", HEIGHT - 3),
+            ("centre", HEIGHT // 2),
+            ("start", 0),
         ]
         with Program(SESSION, SCREEN, "0", "200") as p:
-            for name, keys, top in cases:
-                with self.subTest(command=name):
-                    p.menu_command(*keys)
+            for command, top in cases:
+                with self.subTest(command=command):
+                    p.menu_command(*MENU_PATHS[command])
                     self.assertEqual(p.line_at((0, top)), (0, top))
                     self.assertEqual(p.bubble_at(beside(top)), beside(top))
                     self.assertTrue(eventually(p.focused, True))
@@ -323,14 +318,14 @@ class Menu(unittest.TestCase):
         with Program(SESSION, SCREEN, "0", "200") as p:
             for keys, top in cases:
                 with self.subTest(keys=keys):
-                    p.menu_command(*TYPED)
-                    p.prompt("Переместить")
+                    p.menu_command(*MENU_PATHS["typed"])
+                    p.prompt(MOVE_CAPTION)
                     SCREEN.keys("3", "8", "Return")
                     p.prompt_closed()
                     self.assertEqual(p.line_at((0, 38)), (0, 38))
 
-                    p.menu_command(*TYPED)
-                    prompt = p.prompt("Переместить")
+                    p.menu_command(*MENU_PATHS["typed"])
+                    prompt = p.prompt(MOVE_CAPTION)
                     px, py, pw, ph = SCREEN.rect(prompt)
                     self.assertLess(abs(px + pw / 2 - WIDTH / 2), 40, "prompt not centred")
                     self.assertLess(abs(py + ph / 2 - HEIGHT / 2), 40, "prompt not centred")
@@ -359,8 +354,8 @@ class Menu(unittest.TestCase):
             self.assertEqual(SCREEN.title(p.line), "Start")
             for text, last, title in cases:
                 with self.subTest(text=text, last=last):
-                    p.menu_command(*RENAME)
-                    p.prompt("Новое имя линии")
+                    p.menu_command(*MENU_PATHS["rename"])
+                    p.prompt(RENAME_CAPTION)
                     SCREEN.type_text(text)
                     SCREEN.key(last)
                     p.prompt_closed()
@@ -373,7 +368,7 @@ class Menu(unittest.TestCase):
 
     def test_closing_ends_the_program_with_status_0(self):
         def by_menu(p):
-            p.menu_command(*CLOSE)
+            p.menu_command(*MENU_PATHS["close"])
 
         def by_window_manager(p):
             SCREEN.client_message_to_root(p.application(), "_NET_CLOSE_WINDOW", [0, 2])
@@ -459,8 +454,8 @@ class WindowManagerHints(unittest.TestCase):
     def test_line_and_bubble_stay_above_an_ordinary_window_also_after_a_prompt(self):
         magenta = (255, 0, 255)
         with Program(SESSION, SCREEN, "0", "200") as p:
-            p.menu_command(*RENAME)
-            p.prompt("Новое имя линии")
+            p.menu_command(*MENU_PATHS["rename"])
+            p.prompt(RENAME_CAPTION)
             SCREEN.key("Escape")
             p.prompt_closed()
             window = SCREEN.ordinary_window(magenta)

@@ -7,6 +7,7 @@ import unittest
 from backends import BACKEND
 from line_model import bubble_beside, wholly_on_screen
 from program import Program
+from user_actions import MENU_PATHS, MOVE_CAPTION
 from x_session import Session
 
 SESSION = Session(800, 600)
@@ -14,10 +15,6 @@ WIDTH, HEIGHT = SESSION.width, SESSION.height
 BLUE, AQUA = (0, 0, 255), (0, 255, 255)
 BACKGROUND = (0, 0, 0)
 SCREEN = None
-
-END = ("Down", "Down", "Right", "Down", "Down", "Return")
-CENTRE = ("Down", "Down", "Right", "Down", "Return")
-TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
 
 
 def setUpModule():
@@ -84,19 +81,19 @@ class VerticalLine(unittest.TestCase):
 
     def test_move_commands_use_the_column_right_of_the_line(self):
         cases = [
-            # menu keys, what is typed into the prompt (or None), new left
-            (END, None, WIDTH - 3),
-            (CENTRE, None, WIDTH // 2),
-            (TYPED, "5000", WIDTH - 6),  # lands with its coordinate at width - 3
-            (TYPED, "-7", -3),  # typed coordinate 0: the line just left of the screen
-            (TYPED, "300", 297),
+            # the menu command, what is typed into the prompt (or None), new left
+            ("end", None, WIDTH - 3),
+            ("centre", None, WIDTH // 2),
+            ("typed", "5000", WIDTH - 6),  # lands with its coordinate at width - 3
+            ("typed", "-7", -3),  # typed coordinate 0: the line just left of the screen
+            ("typed", "300", 297),
         ]
         with Program(SESSION, SCREEN, "1", "100") as p:
-            for keys, typed, left in cases:
+            for command, typed, left in cases:
                 with self.subTest(typed=typed, left=left):
-                    p.menu_command(*keys)
+                    p.menu_command(*MENU_PATHS[command])
                     if typed is not None:
-                        p.prompt("Переместить")
+                        p.prompt(MOVE_CAPTION)
                         SCREEN.type_text(typed)
                         SCREEN.key("Return")
                         p.prompt_closed()

@@ -16,9 +16,9 @@ import subprocess
 import time
 import unittest
 
+import child_process
 from backends import BACKEND
 from case_tables import case_per_entry
-from child_process import die_with_parent
 from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
 from polling import changed, eventually, steady, wait_until
 from program import Program
@@ -222,9 +222,9 @@ class WindowManagerTable:
             env=self.session.env(),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            preexec_fn=die_with_parent,
+            preexec_fn=child_process.die_with_parent,
         )
-        self.addCleanup(lambda: (proc.terminate(), proc.wait()))
+        self.addCleanup(child_process.stop, proc)
         found = []
 
         def mapped():

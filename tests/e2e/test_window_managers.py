@@ -9,13 +9,11 @@ from line_model import LINE_THICKNESS
 from polling import eventually
 from program import Program
 from screen import Screen
+from user_actions import MENU_PATHS, RENAME_CAPTION
 from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 # The menu by keyboard: the first entry renames, the second opens the moves, the last closes.
-END = ("Down", "Down", "Right", "Down", "Down", "Return")
-RENAME = ("Down", "Return")
-CLOSE = ("Up", "Return")
 
 
 class LineUnderAWindowManager:
@@ -78,12 +76,12 @@ class LineUnderAWindowManager:
 
     def test_menu_moves_the_line_and_the_rename_prompt_names_it(self):
         p = self.start("0", "200", "Start")
-        p.menu_command(*END)
+        p.menu_command(*MENU_PATHS["end"])
         self.assertEqual(p.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
         self.screen.key("Up")  # the keys work at once, without a click on the line
         self.assertEqual(p.line_at((0, HEIGHT - 13)), (0, HEIGHT - 13))
-        p.menu_command(*RENAME)
-        p.prompt("Новое имя линии")
+        p.menu_command(*MENU_PATHS["rename"])
+        p.prompt(RENAME_CAPTION)
         self.screen.type_text("Top")
         self.screen.key("Return")
         p.prompt_closed()
@@ -93,7 +91,7 @@ class LineUnderAWindowManager:
 
     def test_closing_from_the_menu_ends_the_program_with_status_0(self):
         p = self.start("0", "200")
-        p.menu_command(*CLOSE)
+        p.menu_command(*MENU_PATHS["close"])
         self.assertEqual(p.wait_exit(), 0)
 
 

@@ -16,20 +16,14 @@ from Xlib import X, Xatom
 
 import wine_runner
 from backends import BACKEND, PROGRAM
-from child_process import die_with_parent
 from polling import eventually, wait_until
 from program import Program
+from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
 from x_session import Session
 
 SESSION = Session(1024, 768)
 WIDTH, HEIGHT = SESSION.width, SESSION.height
 SCREEN = None
-START = ("Down", "Down", "Right", "Return")
-CENTRE = ("Down", "Down", "Right", "Down", "Return")
-END = ("Down", "Down", "Right", "Down", "Down", "Return")
-TYPED = ("Down", "Down", "Right", "Down", "Down", "Down", "Return")
-RENAME = ("Down", "Return")
-MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
 
 # The system's elliptic regions, printed by ellipse_probe.exe (built beside the program),
 # and ours (tests/platform/ellipse_spans), in one format.
@@ -94,19 +88,13 @@ class StartedByStart(Program):
     the process id of the process that `start` made, so they are found by their class."""
 
     def __init__(self, session, screen, show, *args):
-        self.session, self.screen, self.args = session, screen, list(args)
-        BACKEND.prepare(session.env(), PROGRAM)
-        self._stdout, self._stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        self.show = show
+        super().__init__(session, screen, *args)
+
+    def argv(self):
         # `start` takes the program by its Windows path; / is the root of drive Z:.
         windows_path = "Z:" + os.path.abspath(PROGRAM).replace("/", "\\")
-        self.proc = subprocess.Popen(
-            ["wine", "start", show, "/wait", windows_path, *args],
-            env=dict(session.env(), **BACKEND.env),
-            stdout=self._stdout,
-            stderr=self._stderr,
-            preexec_fn=die_with_parent,
-        )
-        self.line = self.bubble = None
+        return ["wine", "start", self.show, "/wait", windows_path, *self.args]
 
     def windows(self, with_off_screen=False):
         return [
@@ -293,8 +281,8 @@ class HintRule(unittest.TestCase):
             # what is open, menu keys that open it, its caption, keys that close it
             ("menu", (), None, ("Escape",)),
             ("submenu", ("Down", "Down", "Right"), None, ("Escape", "Escape")),
-            ("move prompt", TYPED, MOVE_CAPTION, ("Escape",)),
-            ("rename prompt", RENAME, RENAME_CAPTION, ("Escape",)),
+            ("move prompt", MENU_PATHS["typed"], MOVE_CAPTION, ("Escape",)),
+            ("rename prompt", MENU_PATHS["rename"], RENAME_CAPTION, ("Escape",)),
         ]
         with Program(SESSION, SCREEN, "0", "300") as p:
             for what, keys, caption, close in cases:
@@ -405,7 +393,7 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             click_line(other, 700, 411)  # back to the other line
             SCREEN.key("Up")
             self.assertEqual(other.line_at((0, 400)), (0, 400))
-            mine.menu_command(*CENTRE)
+            mine.menu_command(*MENU_PATHS["centre"])
             self.assertEqual(mine.line_at((0, HEIGHT // 2)), (0, HEIGHT // 2))
             keys_reach(mine)
             SCREEN.key("Up", "Control_L")
@@ -414,8 +402,8 @@ class KeyboardFromAnotherLine(unittest.TestCase):
             click_line(other, 700, 401)
             SCREEN.key("Down")
             self.assertEqual(other.line_at((0, 410)), (0, 410))
-            mine.menu_command(*RENAME)
-            mine.prompt("Новое имя линии")
+            mine.menu_command(*MENU_PATHS["rename"])
+            mine.prompt(RENAME_CAPTION)
             SCREEN.key("Escape")
             mine.prompt_closed()
             keys_reach(mine)
@@ -430,17 +418,18 @@ class KeysAfterEachCommand(unittest.TestCase):
     and its text selected (the first key typed replaces it), and afterwards an arrow key
     moves this line, with no click on it."""
 
-    # menu keys, the prompt's caption (None: no prompt), the keys typed into it, the top
-    # after the command (None: unchanged), the name after it (None: unchanged), the arrow
+    # the menu command (user_actions.MENU_PATHS), the prompt's caption (None: no prompt), the
+    # keys typed into it, the top after the command (None: unchanged), the name after it
+    # (None: unchanged), the arrow
     COMMANDS = [
-        ("start", START, None, (), 0, None, "Down"),
-        ("centre", CENTRE, None, (), HEIGHT // 2, None, "Down"),
-        ("end", END, None, (), HEIGHT - 3, None, "Up"),
+        ("start", "start", None, (), 0, None, "Down"),
+        ("centre", "centre", None, (), HEIGHT // 2, None, "Down"),
+        ("end", "end", None, (), HEIGHT - 3, None, "Up"),
         # The field holds the top, all selected: "5" replaces it.
-        ("typed, answered", TYPED, MOVE_CAPTION, ("5", "Return"), 5, None, "Down"),
-        ("typed, cancelled", TYPED, MOVE_CAPTION, ("5", "Escape"), None, None, "Down"),
-        ("renamed", RENAME, RENAME_CAPTION, ("x", "Return"), None, "[x]", "Down"),
-        ("rename cancelled", RENAME, RENAME_CAPTION, ("y", "Escape"), None, None, "Down"),
+        ("typed, answered", "typed", MOVE_CAPTION, ("5", "Return"), 5, None, "Down"),
+        ("typed, cancelled", "typed", MOVE_CAPTION, ("5", "Escape"), None, None, "Down"),
+        ("renamed", "rename", RENAME_CAPTION, ("x", "Return"), None, "[x]", "Down"),
+        ("rename cancelled", "rename", RENAME_CAPTION, ("y", "Escape"), None, None, "Down"),
     ]
 
     def test_each_command_leaves_the_keys_with_the_line(self):
@@ -452,11 +441,11 @@ class KeysAfterEachCommand(unittest.TestCase):
                 SCREEN.key("Down")  # the line started last has the keys
                 other_top += 10
                 self.assertEqual(other.line_at((0, other_top)), (0, other_top))
-                for name, keys, caption, typed, after, renamed, arrow in self.COMMANDS:
+                for name, command, caption, typed, after, renamed, arrow in self.COMMANDS:
                     with self.subTest(command=name):
                         if other_first:
                             click_line(other, 700, other_top + 1)
-                        mine.menu_command(*keys)
+                        mine.menu_command(*MENU_PATHS[command])
                         if caption is not None:
                             mine.prompt(caption)
                             SCREEN.keys(*typed)

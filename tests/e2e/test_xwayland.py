@@ -11,11 +11,9 @@ Xwayland wants a cookie) of the command it runs once Xwayland is up.
 import os
 import re
 import shutil
-import subprocess
 import unittest
 
 from case_tables import case_per_entry
-from child_process import die_with_parent
 from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
 from polling import eventually, wait_until
 from program import Program
@@ -35,27 +33,22 @@ class WestonSession(Session):
         env = dict(os.environ, XDG_RUNTIME_DIR=folder, HOME=folder)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
             env.pop(name, None)
-        self._procs.append(
-            subprocess.Popen(
-                [
-                    "weston",
-                    "--backend=headless-backend.so",
-                    "--xwayland",
-                    "--socket=wayland-e2e",
-                    f"--width={self.width}",
-                    f"--height={self.height}",
-                    "--idle-time=0",
-                    f"--log={log}",
-                ],
-                env=env,
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-                preexec_fn=die_with_parent,
-            )
+        weston = self._spawn(
+            [
+                "weston",
+                "--backend=headless-backend.so",
+                "--xwayland",
+                "--socket=wayland-e2e",
+                f"--width={self.width}",
+                f"--height={self.height}",
+                "--idle-time=0",
+                f"--log={log}",
+            ],
+            env,
         )
 
         def listening():
-            if self._procs[0].poll() is not None:
+            if weston.poll() is not None:
                 raise AssertionError("weston ended at start-up")
             try:
                 with open(log) as f:
@@ -86,29 +79,24 @@ class MutterWaylandSession(Session):
         env = dict(self.desktop_env(), LIBGL_ALWAYS_SOFTWARE="1")
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY"):
             env.pop(name, None)
-        self._procs.append(
-            subprocess.Popen(
-                [
-                    "mutter",
-                    "--wayland",
-                    "--headless",
-                    "--virtual-monitor",
-                    f"{self.width}x{self.height}",
-                    "--",
-                    "sh",
-                    "-c",
-                    f'echo "$DISPLAY $XAUTHORITY" > {told}.new && mv {told}.new {told} && '
-                    "exec sleep 100000",
-                ],
-                env=env,
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-                preexec_fn=die_with_parent,
-            )
+        mutter = self._spawn(
+            [
+                "mutter",
+                "--wayland",
+                "--headless",
+                "--virtual-monitor",
+                f"{self.width}x{self.height}",
+                "--",
+                "sh",
+                "-c",
+                f'echo "$DISPLAY $XAUTHORITY" > {told}.new && mv {told}.new {told} && '
+                "exec sleep 100000",
+            ],
+            env,
         )
 
         def told_us():
-            if self._procs[-1].poll() is not None:
+            if mutter.poll() is not None:
                 raise AssertionError("mutter ended at start-up")
             try:
                 with open(told) as f:
