@@ -29,9 +29,15 @@ void Timer::NativeTick() {
 }
 
 void PopupMenu::Popup(int x, int y) {
+  // A backend may serve the program's events while the menu is open (the X11 one does, while
+  // its helper shows the menu): a second right click meanwhile opens no second menu.
+  static bool open = false;
+  if (open) return;
+  open = true;
   hints::MenuOrPromptOpen(true);
   MenuItem* chosen = TheBackend().TrackPopupMenu(*this, x, y);
   hints::MenuOrPromptOpen(false);
+  open = false;
   if (chosen != nullptr && chosen->OnClick) chosen->OnClick();
 }
 

@@ -31,6 +31,11 @@ struct Helper {
 };
 Helper helper;
 
+// A call is waiting for the helper's answer. The caller's events are served meanwhile, so a
+// second right click can call in again: that call is refused at once, with no second request
+// on the socket and no second wait.
+bool waiting = false;
+
 // Beside the running program (the build tree), else in the installed libexec directory.
 std::string HelperPath() {
   char self[PATH_MAX];
@@ -85,11 +90,11 @@ bool Send(std::string_view data) {
   });
 }
 
-// Waits for the helper's next bytes, serving the caller's X connection meanwhile; false at
-// the helper's end or when the caller gives up.
-bool Receive(std::string& buffer, const DialogContext& context) {
+// Waits for the next bytes on `fd`, the socket of the helper that has the request, serving
+// the caller's X connection meanwhile; false at the helper's end or when the caller gives up.
+bool Receive(int fd, std::string& buffer, const DialogContext& context) {
   for (;;) {
-    pollfd fds[2] = {{helper.fd, POLLIN, 0}, {context.watchFd, POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {context.watchFd, POLLIN, 0}};
     const nfds_t count = context.watchFd >= 0 ? 2 : 1;
     if (poll(fds, count, -1) < 0) {
       if (errno == EINTR) continue;
@@ -100,7 +105,7 @@ bool Receive(std::string& buffer, const DialogContext& context) {
     }
     if (fds[0].revents != 0) {
       char chunk[4096];
-      const ssize_t n = recv(helper.fd, chunk, sizeof chunk, 0);
+      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       buffer.append(chunk, static_cast<std::size_t>(n));
@@ -118,10 +123,15 @@ void ReapEnded() {
 }
 
 // Sends one request and reads its answer with `read`; nothing (and no helper left) when the
-// helper could not be started, died or was given up.
+// helper could not be started, died or was given up; nothing at once while another call waits.
 template <typename Answer, typename Read>
 std::optional<Answer> Exchange(const std::string& request, const DialogContext& context,
                                Read read) {
+  if (waiting) return std::nullopt;
+  waiting = true;
+  struct Done {
+    ~Done() { waiting = false; }
+  } done;
   ReapEnded();
   if (helper.pid < 0 && !Start()) return std::nullopt;
   if (!Send(request)) {
@@ -131,7 +141,8 @@ std::optional<Answer> Exchange(const std::string& request, const DialogContext& 
       return std::nullopt;
     }
   }
-  dialogs::Reader in([&](std::string& buffer) { return Receive(buffer, context); });
+  dialogs::Reader in(
+      [&, fd = helper.fd](std::string& buffer) { return Receive(fd, buffer, context); });
   std::optional<Answer> answer = read(in);
   if (!answer) Stop();
   return answer;
@@ -140,6 +151,7 @@ std::optional<Answer> Exchange(const std::string& request, const DialogContext& 
 }  // namespace
 
 void PrepareDialogProcess() {
+  if (waiting) return;  // the helper is busy with a dialog already
   ReapEnded();
   if (helper.pid < 0) Start();
 }

@@ -186,6 +186,23 @@ TEST_F(ProgramTest, WhileAPromptIsOpenTheWindowsTakeNoInputAndAreNotTopmost) {
   });
 }
 
+TEST_F(ProgramTest, ARightClickWhileTheMenuIsOpenOpensNoSecondMenu) {
+  // The X11 backend serves the program's events while its helper opens the menu, so a
+  // quick second right click reaches the bubble with the first menu still open.
+  RunStarted({"0", "200"}, [&] {
+    RunMenuCommand(ToEnd, [&] {
+      system.Click(platform::MouseButton::mbRight, BubbleCentre());
+      system.Click(platform::MouseButton::mbRight, BubbleCentre());
+    });
+    EXPECT_EQ(system.Menus().size(), 1u);
+    ExpectLineAt(0, 765);  // the first menu's choice still counts
+    // The menu is closed now: the next right click opens it again.
+    system.DismissMenu();
+    ASSERT_TRUE(system.Click(platform::MouseButton::mbRight, BubbleCentre()));
+    EXPECT_EQ(system.Menus().size(), 2u);
+  });
+}
+
 struct RenameCase {
   const char* name;
   friend void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
