@@ -3,7 +3,8 @@ X11 backend calls (dialog_driver stands in for the line), under openbox and mutt
 keys and by mouse, dismissed, typed into and cancelled with real input; the prompt's frame
 centred on the (primary) monitor, its caption room, the length limit; the helper parked
 between uses, killed when the caller gives up, ending quietly with status 1 when the X server
-goes; no file written and nothing printed.
+goes; requests answered in their order, one that comes during a dialog kept for after it;
+no file written and nothing printed.
 
 GUIDELINE_E2E_PROGRAM is the driver; guideline-dialogs lies beside it."""
 
@@ -433,6 +434,65 @@ class LostConnection(unittest.TestCase):
                 self.assertEqual(helper.stdout.read(), b"")
                 self.assertEqual(helper.stderr.read(), b"")
                 session.stop()
+
+
+class Requests(unittest.TestCase):
+    """The helper on its own, its stdin and stdout pipes of the test's: requests are answered
+    one after another in their order, a request that comes while a dialog is open is kept
+    for after it (never taken for the line hanging up), and only the end of its input ends
+    it, at once, also with a dialog open."""
+
+    MENU = "menu 0 0 10 10 1\n0 1\nx\n"
+
+    def setUp(self):
+        self.session = Session(640, 480, None)
+        self.addCleanup(self.session.stop)
+        self.session.start()
+        self.screen = Screen(self.session)
+        env = dict(self.session.env())
+        env.pop("XDG_RUNTIME_DIR")
+        self.helper = subprocess.Popen(
+            [os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")],
+            env=env,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+        )
+        self.addCleanup(LostConnection.end, self.helper)
+
+    def menu_shown(self):
+        wait_until(
+            lambda: any(
+                self.screen.pid_of(w) == self.helper.pid and self.screen.viewable(w)
+                for w in self.screen.client_windows()
+            ),
+            10,
+            "the menu",
+        )
+        wait_until(self.screen.keyboard_grabbed, 5, "the menu to take the keys")
+
+    def send(self, text):
+        self.helper.stdin.write(text.encode())
+        self.helper.stdin.flush()
+
+    def test_requests_are_answered_in_order_and_only_the_end_of_input_ends_the_helper(self):
+        self.send(self.MENU)
+        for use in ("first", "second"):
+            with self.subTest(menu=use):
+                self.menu_shown()
+                if use == "first":
+                    self.send(self.MENU)  # while the first menu is open
+                    time.sleep(0.1)
+                self.screen.key("Escape")
+                self.assertEqual(self.helper.stdout.readline(), b"none\n")
+                wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the menu to close")
+        self.assertIsNone(self.helper.poll(), "parked for the next request")
+        self.send(self.MENU)
+        self.menu_shown()
+        self.helper.stdin.close()  # the line hangs up with the menu open
+        self.assertEqual(self.helper.wait(5), 0)
+        self.assertEqual(self.helper.stdout.read(), b"")
+        self.assertEqual(self.helper.stderr.read(), b"")
 
 
 class UnderOpenbox(DialogCases, unittest.TestCase):

@@ -10,6 +10,8 @@
 - bidirectional controls in the name: the readout's coordinate line keeps its pixels;
 - names that are huge, invalid UTF-8, control characters, right-to-left, emoji, markup:
   shown literally, and the line keeps working;
+- right clicks while the menu is on its way (a quick double click, its helper stopped):
+  one menu opens, and the menu works afterwards;
 - a normal run that uses the menu and both prompts writes no file and prints nothing,
   also without XDG_RUNTIME_DIR.
 """
@@ -18,6 +20,7 @@ import collections
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 from Xlib import X, error
@@ -251,6 +254,55 @@ class Names(unittest.TestCase):
                 self.assertTrue(ink_columns(lower), "the coordinate is drawn")
         # Markup is drawn as its characters: far wider than the "x" it would make bold.
         self.assertGreater(widths["markup"], 3 * widths["plain"], "markup drawn literally")
+
+
+class OneMenuAtATime(unittest.TestCase):
+    """The line serves its events while the menu's helper is on its way, so right clicks
+    can reach the bubble before the menu takes the pointer. (Clicks after that go to the
+    menu: the cases end theirs before the first menu can show.)"""
+
+    @staticmethod
+    def right_clicks(program, count):
+        x, y, w, h = program.bubble_rect()
+        SCREEN.move_pointer(x + w // 2, y + h // 2)
+        for _ in range(count):
+            SCREEN.button(3, True)
+            time.sleep(0.005)
+            SCREEN.button(3, False)
+            time.sleep(0.005)
+
+    def with_the_helper_stopped(self, program, clicks):
+        """The helper starts on the right button's press; stopped there, it answers late."""
+        x, y, w, h = program.bubble_rect()
+        SCREEN.move_pointer(x + w // 2, y + h // 2)
+        SCREEN.button(3, True)
+        wait_until(lambda: children_of(program.proc.pid), 5, "the helper to start")
+        helper = children_of(program.proc.pid)[0]
+        os.kill(helper, signal.SIGSTOP)
+        try:
+            SCREEN.button(3, False)
+            self.right_clicks(program, clicks)
+        finally:
+            os.kill(helper, signal.SIGCONT)
+
+    def test_right_clicks_while_the_menu_is_on_its_way_open_one_menu_that_works(self):
+        cases = {
+            "a quick double click": lambda p: self.right_clicks(p, 2),
+            "the helper stopped, 300 clicks": lambda p: self.with_the_helper_stopped(p, 300),
+        }
+        for name, clicks in cases.items():
+            with self.subTest(case=name):
+                with Program(SESSION, SCREEN, "0", "200", "Twice") as program:
+                    clicks(program)
+                    wait_until(program.others, 5, "a menu")
+                    wait_until(SCREEN.keyboard_grabbed, 5, "the menu to take the keys")
+                    SCREEN.key("Escape")
+                    wait_until(lambda: not SCREEN.keyboard_grabbed(), 5, "the menu to close")
+                    self.assertEqual(program.others(), [], "no second menu")
+                    program.menu_command(*MENU_PATHS["end"])
+                    self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
+                    self.assertLessEqual(len(children_of(program.proc.pid)), 1, "one helper")
+                    self.assertEqual(program.stderr_text(), "")
 
 
 class QuietRun(unittest.TestCase):
