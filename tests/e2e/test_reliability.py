@@ -18,6 +18,7 @@
 
 import collections
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -276,8 +277,8 @@ class OneMenuAtATime(unittest.TestCase):
         x, y, w, h = program.bubble_rect()
         SCREEN.move_pointer(x + w // 2, y + h // 2)
         SCREEN.button(3, True)
-        wait_until(lambda: children_of(program.proc.pid), 5, "the helper to start")
-        helper = children_of(program.proc.pid)[0]
+        wait_until(lambda: child_process.children(program.proc.pid), 5, "the helper to start")
+        helper = child_process.children(program.proc.pid)[0]
         os.kill(helper, signal.SIGSTOP)
         try:
             SCREEN.button(3, False)
@@ -301,7 +302,9 @@ class OneMenuAtATime(unittest.TestCase):
                     self.assertEqual(program.others(), [], "no second menu")
                     program.menu_command(*MENU_PATHS["end"])
                     self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
-                    self.assertLessEqual(len(children_of(program.proc.pid)), 1, "one helper")
+                    self.assertLessEqual(
+                        len(child_process.children(program.proc.pid)), 1, "one helper"
+                    )
                     self.assertEqual(program.stderr_text(), "")
 
 
