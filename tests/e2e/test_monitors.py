@@ -7,7 +7,6 @@ Xvfb has one RandR output ("screen") covering the whole 2560 x 1024 screen; `xra
 one the primary (RRGetMonitors reports it so; the primary output stays unset).
 """
 
-import subprocess
 import unittest
 
 from line_model import BUBBLE_SIZE, LineModel
@@ -26,13 +25,7 @@ def setUpModule():
     SCREEN = SESSION.start_for_module()
     size = f"{MONITOR[0]}/338x{MONITOR[1]}/270"
     for name, origin, output in (("left", LEFT, "none"), ("*right", PRIMARY, "screen")):
-        subprocess.run(
-            ["xrandr", "--setmonitor", name, f"{size}+{origin[0]}+{origin[1]}", output],
-            env=SESSION.env(),
-            check=True,
-            timeout=10,
-            stdout=subprocess.DEVNULL,
-        )
+        SESSION.run(["xrandr", "--setmonitor", name, f"{size}+{origin[0]}+{origin[1]}", output])
 
 
 def monitors():

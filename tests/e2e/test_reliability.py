@@ -19,7 +19,6 @@
 import collections
 import os
 import signal
-import subprocess
 import tempfile
 import time
 import unittest
@@ -103,14 +102,7 @@ class LosingTheXConnection(unittest.TestCase):
                         self.assert_ended_cleanly(program, helpers)
                         session.remove_server_leftovers()
                     else:
-                        subprocess.run(
-                            ["xkill", "-id", str(program.line.id)],
-                            env=session.env(),
-                            check=True,
-                            timeout=10,
-                            stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL,
-                        )
+                        session.run(["xkill", "-id", str(program.line.id)])
                         self.assert_ended_cleanly(program, helpers)
                         undo()
                         session.x.sync()
@@ -156,12 +148,7 @@ class OtherClients(unittest.TestCase):
 
         def wmctrl_below(program):
             managed = self.managed(program) or [program.line]
-            subprocess.run(
-                ["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"],
-                env=SESSION.env(),
-                check=True,
-                timeout=10,
-            )
+            SESSION.run(["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"])
 
         actions = {
             "XLowerWindow on the line": lambda p: lower(p.line),

@@ -164,14 +164,7 @@ class WindowManagerTable:
         return getattr(focus, "id", focus) in ours
 
     def wmctrl(self, *args):
-        subprocess.run(
-            ["wmctrl", *args],
-            env=self.session.env(),
-            check=True,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE,
-            timeout=10,
-        )
+        self.session.run(["wmctrl", *args])
 
     def wait_until_handled(self, probe):
         """Returns once the manager has handled what was sent to it before: a barrier where
@@ -400,12 +393,7 @@ class WindowManagerTable:
                 if keys:
                     self.screen.key(*keys)
                 else:
-                    subprocess.run(
-                        ["xdotool", "windowminimize", str(window.id)],
-                        env=self.session.env(),
-                        check=True,
-                        timeout=10,
-                    )
+                    self.session.run(["xdotool", "windowminimize", str(window.id)])
                 hidden = eventually(
                     lambda: (self.screen.viewable(p.line), self.screen.viewable(p.bubble)),
                     (False, False),

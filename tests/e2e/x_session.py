@@ -187,6 +187,14 @@ class Session:
         self.number = int(number)
         self.name = f":{self.number}"
 
+    def run(self, argv, timeout=10):
+        """Runs an X client (xrandr, wmctrl, xdotool, xkill) on the session to its end and
+        returns what it wrote; fails with its stderr when it fails."""
+        done = subprocess.run(argv, env=self.env(), capture_output=True, text=True, timeout=timeout)
+        if done.returncode != 0:
+            raise AssertionError(f"{argv} ended with {done.returncode}: {done.stderr.strip()}")
+        return done.stdout
+
     def end_server(self):
         """Makes the X server go away under its clients: on SIGTERM it shuts down and drops
         every client. The session's own connection would die with it, so it goes first."""
