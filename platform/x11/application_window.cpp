@@ -63,6 +63,7 @@ void ApplicationWindow::SetTitle(std::string_view utf8) {
 void ApplicationWindow::Map() {
   if (window_ == 0 || mapped_) return;
   mapped_ = true;
+  wasViewable_ = false;
   XMapWindow(x_.display(), window_);
   MapAgainIfLost(100);
 }
@@ -108,7 +109,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
   if (window_ == 0 || e.xany.window != window_) return false;
   switch (e.type) {
     case MapNotify:
-      viewable_ = true;
+      viewable_ = wasViewable_ = true;
       // On every workspace, asked after mapping: xfwm4 ignores _NET_WM_DESKTOP = all (and
       // then withholds the focus on another workspace), openbox knows no sticky state.
       x_.ChangeState(window_, true, A::NET_WM_STATE_STICKY);

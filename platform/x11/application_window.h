@@ -30,6 +30,9 @@ class ApplicationWindow {
   // make the window active; once mapped when it is not yet.
   void Activate(Time time);
   bool Hidden() const { return hidden_; }
+  // We keep it mapped, but the window manager has unmapped it since it was viewable
+  // (herbstluftwm on another tag): X gives it no focus until the manager maps it again.
+  bool UnmappedByManager() const { return mapped_ && !viewable_ && wasViewable_; }
   // The window was destroyed by another client; no request goes to it any more.
   void Lost() { window_ = 0; }
 
@@ -50,6 +53,7 @@ class ApplicationWindow {
   Window window_;
   bool mapped_ = false;
   bool viewable_ = false;
+  bool wasViewable_ = false;  // since our last map request
   bool hidden_ = false;
   bool focusWanted_ = false;
   Time focusTime_ = CurrentTime;

@@ -81,6 +81,7 @@ FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& para
       CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   gc_ = XCreateGC(d, window_, 0, nullptr);
   x.SetIdentity(window_);
+  x.SetNoShadow(window_);
   SetTopmost(topmost_);
 }
 
@@ -100,6 +101,9 @@ void FormWindow::Place(const Rect& bounds) {
   if (target == requested_ || window_ == 0) return;
   const bool resized =
       target.Width() != requested_.Width() || target.Height() != requested_.Height();
+  // A move of ours that leaves a resting pointer behind must not hand the focus to the
+  // window below (focus that follows the mouse); a drag carries the pointer along.
+  if (pointerInside_ && viewable_ && !dragging_) backend_.CoverPointer(requested_, target);
   requested_ = target;
   echoes_.Requested(target);
   XMoveResizeWindow(backend_.X().display(), window_, target.Left, target.Top,
@@ -202,6 +206,7 @@ void FormWindow::HandleEvent(XEvent& e) {
     case LeaveNotify: {
       const XCrossingEvent& c = e.xcrossing;
       if (c.detail == NotifyInferior) break;  // into or out of a child: still on the window
+      pointerInside_ = e.type == EnterNotify;
       const Rect primary = backend_.Primary();
       if (e.type == EnterNotify)
         form_.NativePointerMoved(c.x_root - primary.Left, c.y_root - primary.Top);

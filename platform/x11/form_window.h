@@ -77,6 +77,7 @@ class FormWindow {
   int dragPointerX_ = 0, dragPointerY_ = 0;  // where the drag began, root coordinates
   int dragLeft_ = 0, dragTop_ = 0;           // the form's position then
   bool clientPress_ = false;
+  bool pointerInside_ = false;  // between its EnterNotify and LeaveNotify
 
   std::optional<std::vector<XRectangle>> shape_;
   std::vector<XRectangle> keyed_;  // pixels of the colour key, cut out without a compositor

@@ -36,6 +36,7 @@ void HintWindow::Create() {
   gc_ = XCreateGC(x.display(), window_, 0, nullptr);
   x.SetIdentity(window_);
   x.SetAtoms(window_, A::NET_WM_WINDOW_TYPE, {A::NET_WM_WINDOW_TYPE_TOOLTIP});
+  x.SetNoShadow(window_);
   // The pointer goes through it to the window below, as through a system tooltip.
   XShapeCombineRectangles(x.display(), window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   x.SetName(window_, name_);

@@ -28,6 +28,8 @@ class WindowHost {
   virtual void ActivateByClick(Time time) = 0;
   // A key on a window of ours: it goes to the line.
   virtual void KeyPressed(XKeyEvent& event) = 0;
+  // Before a move of ours of a window that holds the pointer (X's coordinates).
+  virtual void CoverPointer(const Rect& from, const Rect& to) = 0;
 
  protected:
   ~WindowHost() = default;

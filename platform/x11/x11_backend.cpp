@@ -30,6 +30,7 @@ X11Backend::X11Backend(Display* display)
   }
   ReadCompositor();
   keepAbove_.AddOurs(app_.id());
+  keepAbove_.AddOurs(guard_.id());
   app_.OnCloseRequested = [this] {
     if (main_ != nullptr) main_->OwnerForm().NativeCloseRequested();
   };
@@ -140,17 +141,26 @@ bool X11Backend::HasFocus(NativeHandle window) {
 void X11Backend::SetFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr || !w->MainForm()) return;
-  focusKnown_ = false;
   // At the current time: the user's last event may be older than a focus change made
   // since in another client (the menu's or the prompt's), and X ignores a request
   // older than that.
-  app_.Activate(CurrentTime);
+  Activate(CurrentTime, w->id());
   XFlush(x_.display());
 }
 
 void X11Backend::ActivateByClick(Time time) {
+  if (main_ != nullptr) Activate(time, main_->id());
+}
+
+// Through the application window, which the manager makes active; where the manager has
+// unmapped it (another herbstluftwm tag, which knows no sticky windows) the line itself
+// takes the focus, and its keys come to it directly.
+void X11Backend::Activate(Time time, ::Window line) {
   focusKnown_ = false;
-  app_.Activate(time);
+  if (app_.UnmappedByManager())
+    XSetInputFocus(x_.display(), line, RevertToParent, time);
+  else
+    app_.Activate(time);
 }
 
 void X11Backend::SetApplicationTitle(std::string_view title) {
@@ -281,7 +291,7 @@ void X11Backend::Dispatch(XEvent& e) {
     hint_.HandleEvent(e);
     return;
   }
-  if (app_.HandleEvent(e)) return;
+  if (app_.HandleEvent(e) || guard_.HandleEvent(e)) return;
   for (const auto& w : windows_)
     if (w->id() == e.xany.window) {
       w->HandleEvent(e);

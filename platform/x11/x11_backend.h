@@ -19,6 +19,7 @@
 #include "platform/x11/form_window.h"
 #include "platform/x11/hint_window.h"
 #include "platform/x11/keep_above.h"
+#include "platform/x11/pointer_guard.h"
 #include "platform/x11/primary_monitor.h"
 #include "platform/x11/system_colours.h"
 #include "platform/x11/text_renderer.h"
@@ -80,6 +81,7 @@ class X11Backend final : public Backend, private WindowHost {
   void UserInput(Time time) override { userTime_ = time; }
   void ActivateByClick(Time time) override;
   void KeyPressed(XKeyEvent& event) override;
+  void CoverPointer(const Rect& from, const Rect& to) override { guard_.Cover(from, to); }
 
   FormWindow* Window(NativeHandle handle) const;
   void Dispatch(XEvent& event);
@@ -91,6 +93,7 @@ class X11Backend final : public Backend, private WindowHost {
   void ReadCompositor();
   DialogContext DialogNow();
   void FocusChanged();
+  void Activate(Time time, ::Window line);
 
   XConnection x_;
   PrimaryMonitor monitor_;
@@ -98,6 +101,7 @@ class X11Backend final : public Backend, private WindowHost {
   SystemColours colours_;
   TimerQueue timers_;
   ApplicationWindow app_;
+  PointerGuard guard_{x_};
   std::vector<std::unique_ptr<FormWindow>> windows_;
   FormWindow* main_ = nullptr;  // the line's window: the keys, the close and the focus are its
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped

@@ -40,6 +40,7 @@ const char* const AtomNames[] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",
+    "_COMPTON_SHADOW",
 };
 static_assert(std::size(AtomNames) == static_cast<std::size_t>(A::Count));
 
@@ -133,6 +134,12 @@ void XConnection::ChangeState(Window w, bool add, A state, A state2) const {
   // Source indication 1: a normal application.
   SendToRoot(w, A::NET_WM_STATE, add ? 1 : 0, static_cast<long>(atom(state)),
              state2 == A::Count ? 0 : static_cast<long>(atom(state2)), 1);
+}
+
+void XConnection::SetNoShadow(Window w) const {
+  const long none = 0;
+  XChangeProperty(display_, w, atom(A::COMPTON_SHADOW), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&none), 1);
 }
 
 }  // namespace platform::x11

@@ -44,6 +44,7 @@ enum class A {
   NET_ACTIVE_WINDOW,
   NET_WM_CM_S0,
   MOTIF_WM_HINTS,
+  COMPTON_SHADOW,
   Count
 };
 
@@ -79,6 +80,9 @@ class XConnection {
   // A client message to the root, as EWMH asks for requests to the window manager.
   void SendToRoot(Window w, A type, long d0, long d1 = 0, long d2 = 0, long d3 = 0) const;
   void ChangeState(Window w, bool add, A state, A state2 = A::Count) const;
+  // Asks a compositor to draw no shadow round `w`: picom and compton draw one round every
+  // window, override-redirect ones included, unless _COMPTON_SHADOW is 0.
+  void SetNoShadow(Window w) const;
 
  private:
   Display* display_;
