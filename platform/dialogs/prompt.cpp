@@ -72,14 +72,7 @@ std::optional<QString> ShowPrompt(const QString& caption, const QString& prompt,
   }
   SetUserTime(dialog.winId(), owner.userTime);
 
-  // The frame, not the client area, centred on the primary monitor.
-  const QMargins frame = FrameExtents(dialog.winId());
-  QRect screen = PrimaryMonitor();
-  if (screen.isEmpty()) screen = QGuiApplication::primaryScreen()->geometry();
-  const QSize outer = dialog.size().grownBy(frame);
-  const QPoint corner(screen.x() + (screen.width() - outer.width()) / 2,
-                      screen.y() + (screen.height() - outer.height()) / 2);
-  dialog.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), dialog.size()));
+  CentreOnPrimaryMonitor(dialog);
 
   const bool accepted = dialog.exec() == QDialog::Accepted;
   dialog.windowHandle()->setTransientParent(nullptr);

@@ -5,9 +5,13 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace dialogs {
@@ -43,6 +47,82 @@ std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_ato
 
 xcb_window_t Root(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// Where a shown top-level window and the frame round it lie, in root coordinates.
+struct Placement {
+  QRect client, frame;
+};
+
+// Nothing until the window is viewable: the manager has framed and mapped it by then.
+std::optional<Placement> PlacementOf(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  if (!viewable) return std::nullopt;
+  const xcb_window_t root = Root(c);
+  xcb_window_t top = window;
+  for (;;) {  // up to the root's child: the manager's frame, or the window itself
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+    if (tree == nullptr) return std::nullopt;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_NONE) break;
+    top = parent;
+  }
+  const auto rect = [&](xcb_window_t w) -> std::optional<QRect> {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    std::optional<QRect> r;
+    if (g != nullptr && t != nullptr)
+      r = QRect(t->dst_x - g->border_width, t->dst_y - g->border_width,
+                g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    std::free(g);
+    std::free(t);
+    return r;
+  };
+  const std::optional<QRect> client = rect(window), frame = rect(top);
+  if (!client || !frame) return std::nullopt;
+  return Placement{*client, *frame};
+}
+
+QRect PrimaryOrScreen() {
+  const QRect primary = PrimaryMonitor();
+  return primary.isEmpty() ? QGuiApplication::primaryScreen()->geometry() : primary;
+}
+
+// How far the frame's top-left corner is from where it centres the frame on `screen`.
+QPoint OffCentre(const QRect& frame, const QRect& screen) {
+  return QPoint(screen.x() + (screen.width() - frame.width()) / 2 - frame.x(),
+                screen.y() + (screen.height() - frame.height()) / 2 - frame.y());
+}
+
+// Waits (a moment at most) for the window to be shown with its frame, then moves it by
+// as far as its frame is off centre: some managers put a dialog where their own rule says
+// (herbstluftwm, i3 counting the position as the frame's), others count the position as
+// the client's but do not tell their frame beforehand (fluxbox, awesome). A second look
+// catches a manager that moves a window only part of the way.
+void CentreOnceShown(xcb_connection_t* c, xcb_window_t window, int attempts) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  std::optional<Placement> placed;
+  std::optional<QRect> before;
+  for (;;) {
+    placed = PlacementOf(c, window);
+    // Shown and still: the same frame twice, 5 ms apart.
+    if (placed && before == placed->frame) break;
+    before = placed ? std::optional<QRect>(placed->frame) : std::nullopt;
+    if (std::chrono::steady_clock::now() > deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const QPoint off = OffCentre(placed->frame, PrimaryOrScreen());
+  if (off.manhattanLength() <= 1 || attempts == 0) return;
+  const uint32_t position[] = {static_cast<uint32_t>(placed->client.x() + off.x()),
+                               static_cast<uint32_t>(placed->client.y() + off.y())};
+  xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+  xcb_flush(c);
+  CentreOnceShown(c, window, attempts - 1);
 }
 
 }  // namespace
@@ -97,6 +177,22 @@ QRect PrimaryMonitor() {
   }
   std::free(reply);
   return found;
+}
+
+void CentreOnPrimaryMonitor(QWidget& window) {
+  // Asked before the window is shown: the frame where the manager tells it beforehand,
+  // else the client area, centred.
+  const QMargins frame = FrameExtents(window.winId());
+  const QRect screen = PrimaryOrScreen();
+  const QSize outer = window.size().grownBy(frame);
+  const QPoint corner(screen.x() + (screen.width() - outer.width()) / 2,
+                      screen.y() + (screen.height() - outer.height()) / 2);
+  window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window.size()));
+  // Looked at once the event loop runs, right after the window is shown.
+  QTimer::singleShot(0, &window, [&window] {
+    if (xcb_connection_t* c = Connection())
+      CentreOnceShown(c, static_cast<xcb_window_t>(window.winId()), 2);
+  });
 }
 
 void SetUserTime(unsigned long window, unsigned long time) {

@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QRect>
 
+class QWidget;
+
 namespace dialogs {
 
 // The frame the window manager will put round the unmapped top-level `window`
@@ -14,6 +16,10 @@ QMargins FrameExtents(unsigned long window);
 // first, else nothing. Qt 6.4 knows only outputs and misses a monitor made with
 // `xrandr --setmonitor`.
 QRect PrimaryMonitor();
+
+// Places the unmapped top-level `window` so that its frame's centre is the primary
+// monitor's, and, once it is shown, moves it there where the manager put it elsewhere.
+void CentreOnPrimaryMonitor(QWidget& window);
 
 // _NET_WM_USER_TIME, so that focus-stealing prevention (mutter, kwin) lets the window take
 // the focus the user's action asked for.
