@@ -80,10 +80,13 @@ class Program(ProgramDialogs):
         """Whether `window` is the invisible application window; None once it has gone."""
         if not backends.BACKEND.application_window:
             return False
+        # The program's one window that is not override-redirect (its menus and prompts
+        # belong to its helper process); 1 x 1, but i3 gives a floating window 75 x 50.
         try:
-            return self.screen.rect(window)[2:] == (1, 1)
+            managed = not window.get_attributes().override_redirect
         except error.XError:
             return None
+        return managed and self.screen.pid_of(window) == backends.BACKEND.window_pid(self.proc)
 
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and

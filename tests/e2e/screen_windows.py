@@ -176,8 +176,20 @@ class ScreenWindows:
     def shape_rectangles(self, window):
         return window.shape_get_rectangles(shape.SK.Bounding).rectangles
 
-    def ordinary_window(self, rgb):
-        """A plain managed window over the whole screen, filled with `rgb`."""
+    def frame_rect(self, window):
+        """The root position and size of the window manager's frame round `window` (the
+        root's child that holds it), or of the window itself where it has none."""
+        top = window
+        while True:
+            parent = top.query_tree().parent
+            if parent.id == self.root.id:
+                return self.rect(top)
+            top = parent
+
+    def ordinary_window(self, rgb, fullscreen=False):
+        """A plain managed window over the whole screen, filled with `rgb`; `fullscreen`:
+        asked to be full-screen from its map on, so that the manager puts no frame round
+        it."""
         screen = self.x.screen()
         pixel = screen.default_colormap.alloc_color(*(c * 257 for c in rgb)).pixel
         window = self.root.create_window(
@@ -192,6 +204,10 @@ class ScreenWindows:
             background_pixel=pixel,
         )
         window.set_wm_name("ordinary")
+        if fullscreen:
+            window.change_property(
+                self.atom("_NET_WM_STATE"), Xatom.ATOM, 32, [self.atom("_NET_WM_STATE_FULLSCREEN")]
+            )
         window.map()
         self.x.sync()
         wait_until(lambda: self.viewable(window), 5, "the ordinary window")

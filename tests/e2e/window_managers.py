@@ -2,7 +2,9 @@
 starts, when its shortcuts work, and which stock shortcuts it has."""
 
 import os
+import subprocess
 from dataclasses import dataclass, field
+from typing import Callable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -21,6 +23,66 @@ def _fluxbox(session):
     return ["env", f"HOME={home}", "fluxbox", "-no-slit", "-no-toolbar"]
 
 
+def _edited_copy(session, source, name, old, new):
+    """A copy of the distribution's configuration file `source` in the session's own
+    folder, with `old` replaced by `new` (which must be there)."""
+    with open(source) as f:
+        text = f.read()
+    if old not in text:
+        raise RuntimeError(f"{source} no longer holds {old!r}")
+    path = os.path.join(session._runtime_dir(), name)
+    with open(path, "w") as f:
+        f.write(text.replace(old, new))
+    return path
+
+
+def _i3(session):
+    """i3 with its stock configuration; only the first-run wizard, which the file starts
+    and which takes the keyboard, is left out."""
+    config = _edited_copy(session, "/etc/i3/config", "i3-config", "\nexec i3-config-wizard", "\n")
+    return ["i3", "-c", config]
+
+
+def _bspwm(session):
+    """bspwm with the example bspwmrc and sxhkdrc of its package (there is no other stock
+    configuration). The bspwmrc starts sxhkd unless `pgrep` finds one, which would be
+    another session's: the session starts its own instead."""
+    rc = _edited_copy(
+        session,
+        "/usr/share/doc/bspwm/examples/bspwmrc",
+        "bspwmrc",
+        "pgrep -x sxhkd > /dev/null || sxhkd &",
+        "",
+    )
+    os.chmod(rc, 0o755)
+    session._spawn(["sxhkd", "-c", "/usr/share/doc/bspwm/examples/sxhkdrc"], session.desktop_env())
+    return ["bspwm", "-c", rc]
+
+
+def _openbox_focus_under_mouse(session):
+    """openbox with the distribution's rc.xml set to focus the window under the mouse."""
+    rc = _edited_copy(
+        session,
+        "/etc/xdg/openbox/rc.xml",
+        "openbox-rc.xml",
+        "<followMouse>no</followMouse>",
+        "<followMouse>yes</followMouse>",
+    )
+    return ["openbox", "--config-file", rc]
+
+
+def _client_says(command, wanted):
+    """A readiness probe: `command` (the manager's own client) prints `wanted`."""
+
+    def probe(session):
+        done = subprocess.run(
+            command, env=session.env(), capture_output=True, text=True, timeout=10
+        )
+        return wanted in done.stdout
+
+    return probe
+
+
 @dataclass
 class WindowManager:
     """One window manager a session can run."""
@@ -37,6 +99,14 @@ class WindowManager:
     # It answers _NET_REQUEST_FRAME_EXTENTS (Screen.window_manager_sync): fluxbox lists it
     # as supported and never answers, kwin does not list it.
     answers_frame_extents: bool = True
+    # True once its start-up configuration has run (its rules are in place), for a manager
+    # whose configuration runs after it has set up the screen.
+    configured: Callable[[object], bool] = lambda session: True
+    # What shows the program's taskbar entry: "tint2", the panel that the session starts,
+    # else a sentence saying why there is none (a tiling manager has no taskbar).
+    taskbar: str = "tint2"
+    # A compositor started after the manager (its argv), or None.
+    compositor: list = None
 
 
 ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
@@ -60,8 +130,74 @@ _METACITY_KEYS = {
 # software.
 WINDOW_MANAGERS = {
     "openbox": WindowManager(["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")]),
-    "fluxbox": WindowManager(_fluxbox, answers_frame_extents=False),
-    "icewm": WindowManager(["icewm", "--config", os.path.join(HERE, "icewm-preferences")]),
+    "fluxbox": WindowManager(
+        _fluxbox,
+        answers_frame_extents=False,
+        ready_key=("Tab", ALT),
+        shortcuts={"workspace": ("F2", CTRL), "switch": ("Tab", ALT)},
+    ),
+    "icewm": WindowManager(
+        ["icewm", "--config", os.path.join(HERE, "icewm-preferences")],
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "move": ("F7", ALT),
+            "resize": ("F8", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("2", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+    ),
+    # The tiling managers as they come: none has a taskbar of its own but awesome, whose
+    # top bar lists the windows; none answers for a panel's strut in _NET_WORKAREA.
+    "i3": WindowManager(
+        _i3,
+        ready_key=("Return", ALT),
+        shortcuts={
+            "fullscreen": ("f", ALT),
+            "workspace": ("2", ALT),
+            "workspace-back": ("1", ALT),
+        },
+        answers_frame_extents=False,
+        taskbar="none: i3bar shows the workspaces and the status only",
+    ),
+    "bspwm": WindowManager(
+        _bspwm,
+        ready_key=("Return", SUPER),
+        configured=_client_says(["bspc", "rule", "-l"], "Screenkey"),
+        shortcuts={"fullscreen": ("f", SUPER), "workspace": ("2", SUPER)},
+        taskbar="none: bspwm draws nothing but borders",
+    ),
+    "awesome": WindowManager(
+        ["awesome", "-c", "/etc/xdg/awesome/rc.lua"],
+        ready_key=("Return", SUPER),
+        shortcuts={
+            "fullscreen": ("f", SUPER),
+            "minimise": ("n", SUPER),
+            "workspace": ("2", SUPER),
+            "workspace-back": ("1", SUPER),
+        },
+        taskbar="awesome's own top bar (its tasklist)",
+    ),
+    "herbstluftwm": WindowManager(
+        ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"],
+        ready_key=("Return", ALT),
+        configured=_client_says(["herbstclient", "list_rules"], "fixedsize"),
+        shortcuts={"fullscreen": ("f", ALT), "workspace": ("2", ALT), "workspace-back": ("1", ALT)},
+        taskbar="none: herbstluftwm has no bar of its own (its example panel needs dzen2)",
+    ),
+    # picom with shadows and fading, the compositor most tiling setups run, over openbox set
+    # to focus the window under the mouse.
+    "openbox-picom": WindowManager(
+        _openbox_focus_under_mouse,
+        ready_key=("Tab", ALT),
+        shortcuts={
+            "lower": ("Escape", ALT),
+            "workspace": ("Right", CTRL, ALT),
+            "switch": ("Tab", ALT),
+        },
+        compositor=["picom", "--shadow", "--fading"],
+    ),
     # openbox with the distribution's rc.xml: no maximise, tile, move or resize keys.
     "openbox-stock": WindowManager(
         ["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"],

@@ -77,6 +77,10 @@ class Session:
         # openbox sets the check before its event loop runs, and ignores a window mapped
         # in between; its first answer to a request shows that the loop runs.
         screen.window_manager_sync(20)
+        wait_until(lambda: manager.configured(self), 20, f"{self.window_manager}'s configuration")
+        if manager.compositor:
+            self._spawn(manager.compositor, self.desktop_env())
+            wait_until(self._compositing, 10, f"{manager.compositor[0]} to take _NET_WM_CM_S0")
         if self.panel:
             self._spawn(["tint2", "-c", os.path.join(HERE, "tint2rc")], self.desktop_env())
             wait_until(
