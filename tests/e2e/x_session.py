@@ -4,28 +4,26 @@ the line's keys) or another of window_managers.py, optionally a panel and xcompm
 started and stopped by process id."""
 
 import os
-import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
-from Xlib import X, XK, Xatom, display
-from Xlib.ext import xtest
+from Xlib import X, Xatom
 
 import child_process
 from polling import wait_until
 from screen import Screen
 from window_managers import PANEL_HEIGHT, WINDOW_MANAGERS
+from x_server import XServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-class Session:
-    """Xvfb + openbox (+ xcompmgr) on one display, for one suite."""
+class Session(XServer):
+    """Xvfb (x_server.py) + openbox (+ a panel, xcompmgr) on one display, for one suite."""
 
     def __init__(self, width, height, window_manager="openbox", panel=False, env=None):
-        self.width, self.height = width, height
+        super().__init__(width, height)
         self.window_manager = window_manager  # a key of WINDOW_MANAGERS, one, or None
         self.manager = (
             WINDOW_MANAGERS[window_manager] if isinstance(window_manager, str) else window_manager
@@ -33,14 +31,10 @@ class Session:
         self.panel = panel  # tint2 along the bottom, reserving PANEL_HEIGHT pixels
         # More environment for everything run on the session; None leaves a variable out.
         self.extra_env = env or {}
-        self.number = None  # the free display number the server chose, once started
-        self.name = None
-        self._procs = []
         self._compositor = None
         self._runtime = None
         self._bus = None  # the session bus's address, when the manager wants one
         self.manager_proc = None
-        self.x = None
 
     def start_for_module(self):
         """Starts the session for the test module that calls this from setUpModule, and
@@ -90,23 +84,6 @@ class Session:
             )
         return self
 
-    def _switch_keyboard_to_xtest(self):
-        """The first key that XTest sends to a fresh server switches the server's keyboard
-        over to XTest's own device, and every client then gets MappingNotify: the
-        keyboard has changed. A window manager drops and grabs again each of its keys
-        then, and a shortcut pressed meanwhile finds no grab: under kwin, the Alt of a
-        session's first Alt+Tab brought the MappingNotify, kglobalaccel ungrabbed its keys,
-        and the Tab went to the focused window. One key before any other client is there
-        makes the switch: the server makes it while it handles that key, so the
-        MappingNotify is in our queue once the server has answered us."""
-        keycode = self.x.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
-        xtest.fake_input(self.x, X.KeyPress, keycode)
-        xtest.fake_input(self.x, X.KeyRelease, keycode)
-        self.x.sync()
-        types = [self.x.next_event().type for _ in range(self.x.pending_events())]
-        if X.MappingNotify not in types:
-            raise AssertionError(f"no MappingNotify after the session's first key: {types}")
-
     def desktop_env(self, extra=None):
         """The environment of the desktop's own programs (manager, panel): a HOME of the
         session's, so that no user's settings are read, the session bus if there is one,
@@ -143,54 +120,6 @@ class Session:
         if not self._bus:
             raise RuntimeError("dbus-daemon did not start")
 
-    @property
-    def server_pid(self):
-        return self._procs[0].pid
-
-    def server_command(self, displayfd):
-        """The X server's argv, which writes its display number to `displayfd` once it
-        accepts connections; a suite that needs another server overrides it."""
-        return [
-            "Xvfb",
-            "-displayfd",
-            str(displayfd),
-            "-screen",
-            "0",
-            f"{self.width}x{self.height}x24",
-            "-nolisten",
-            "tcp",
-            "-br",
-            "-noreset",
-        ]
-
-    def _start_server(self):
-        """Starts the X server on a display number that it finds free itself, so that
-        suites run beside each other and beside other X servers on the machine."""
-        read_end, write_end = os.pipe()
-        try:
-            proc = subprocess.Popen(
-                self.server_command(write_end),
-                env=dict(os.environ),
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-                pass_fds=(write_end,),
-                preexec_fn=child_process.die_with_parent,
-            )
-            self._procs.append(proc)
-            os.close(write_end)
-            write_end = None
-            with os.fdopen(read_end, "rb") as pipe:
-                read_end = None
-                number = pipe.readline().strip()
-        finally:
-            for fd in (read_end, write_end):
-                if fd is not None:
-                    os.close(fd)
-        if not number:
-            raise RuntimeError(f"{self.server_command(0)[0]} did not start")
-        self.number = int(number)
-        self.name = f":{self.number}"
-
     def run(self, argv, timeout=10):
         """Runs an X client (xrandr, wmctrl, xdotool, xkill) on the session to its end and
         returns what it wrote; fails with its stderr when it fails."""
@@ -198,21 +127,6 @@ class Session:
         if done.returncode != 0:
             raise AssertionError(f"{argv} ended with {done.returncode}: {done.stderr.strip()}")
         return done.stdout
-
-    def end_server(self):
-        """Makes the X server go away under its clients: on SIGTERM it shuts down and drops
-        every client. The session's own connection would die with it, so it goes first."""
-        self.x.close()
-        self.x = None
-        os.kill(self.server_pid, signal.SIGTERM)
-
-    def remove_server_leftovers(self):
-        """The lock and socket of a server that was made to go away, once it has ended."""
-        server = self.server_pid
-        wait_until(lambda: child_process.ended(server), 10, "the X server to end")
-        for path in (f"/tmp/.X{self.number}-lock", f"/tmp/.X11-unix/X{self.number}"):
-            if os.path.exists(path):
-                os.remove(path)
 
     def start_compositor(self):
         """Starts xcompmgr and waits until it owns the compositing manager selection; what
@@ -272,13 +186,3 @@ class Session:
         )
         self._procs.append(proc)
         return proc
-
-    def _connect(self):
-        deadline = time.monotonic() + 10
-        while True:
-            try:
-                return display.Display(self.name)
-            except Exception:  # the server is not listening yet
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
