@@ -64,12 +64,16 @@ class Program(ProgramDialogs):
         ]
 
     def _pids(self):
-        pid = backends.BACKEND.window_pid(self.proc)
-        try:
-            with open(f"/proc/{pid}/task/{pid}/children") as f:
-                return {pid, *(int(child) for child in f.read().split())}
-        except OSError:  # it has ended
-            return {pid}
+        return {self.window_pid, *child_process.children(self.window_pid)}
+
+    @property
+    def window_pid(self):
+        """The process id that the program's windows carry in _NET_WM_PID."""
+        return backends.BACKEND.window_pid(self.proc)
+
+    def managed_windows(self):
+        """The program's windows that the window manager manages (_NET_CLIENT_LIST)."""
+        return self.screen.managed_windows(self.window_pid)
 
     def visible_windows(self):
         """The program's viewable windows but an invisible application window, and but one
@@ -86,7 +90,7 @@ class Program(ProgramDialogs):
             managed = not window.get_attributes().override_redirect
         except error.XError:
             return None
-        return managed and self.screen.pid_of(window) == backends.BACKEND.window_pid(self.proc)
+        return managed and self.screen.pid_of(window) == self.window_pid
 
     def wait_ready(self):
         """Waits for the line and the bubble the first tick shows, the line's focus, and
@@ -123,7 +127,7 @@ class Program(ProgramDialogs):
     def _describe_windows(self):
         """Every top-level window of the program with its place and map state, viewable or
         not, for a failure message."""
-        pid = backends.BACKEND.window_pid(self.proc)
+        pid = self.window_pid
         states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable", X.IsViewable: "viewable"}
         described = []
         for w in self.screen.client_windows():

@@ -26,7 +26,6 @@ import unittest
 from Xlib import X, error
 
 import child_process
-from backends import BACKEND
 from polling import changed, eventually, wait_until
 from program import Program
 from screen import Screen
@@ -115,9 +114,6 @@ class OtherClients(unittest.TestCase):
         self.addCleanup(program.stop)
         return program.wait_ready()
 
-    def managed(self, program):
-        return SCREEN.managed_windows(BACKEND.window_pid(program.proc))
-
     def test_a_window_of_ours_destroyed_by_another_client_ends_the_program_cleanly(self):
         for which in ("line", "bubble", "managed"):
             with self.subTest(window=which):
@@ -125,7 +121,7 @@ class OtherClients(unittest.TestCase):
                 window = {
                     "line": program.line,
                     "bubble": program.bubble,
-                    "managed": (self.managed(program) or [program.line])[0],
+                    "managed": (program.managed_windows() or [program.line])[0],
                 }[which]
                 caught = error.CatchError()
                 SCREEN.x.create_resource_object("window", window.id).destroy(onerror=caught)
@@ -147,7 +143,7 @@ class OtherClients(unittest.TestCase):
             window.configure(stack_mode=X.Below, onerror=error.CatchError())
 
         def wmctrl_below(program):
-            managed = self.managed(program) or [program.line]
+            managed = program.managed_windows() or [program.line]
             SESSION.run(["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"])
 
         actions = {
@@ -201,9 +197,7 @@ class Names(unittest.TestCase):
         the line must still step on a key."""
         with Program(SESSION, SCREEN, "1", position, name) as program:
             halves = bubble_halves(program)
-            title = SCREEN.title(
-                (SCREEN.managed_windows(BACKEND.window_pid(program.proc)) or [program.line])[0]
-            )
+            title = SCREEN.title((program.managed_windows() or [program.line])[0])
             SCREEN.key("Right")
             self.assertEqual(program.line_at((int(position) + 10, 0)), (int(position) + 10, 0))
             self.assertIsNone(program.proc.poll(), "still running")

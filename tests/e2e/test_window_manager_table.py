@@ -17,7 +17,6 @@ import time
 import unittest
 
 import child_process
-from backends import BACKEND
 from case_tables import case_per_entry
 from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
 from polling import changed, eventually, steady, wait_until
@@ -97,17 +96,13 @@ class WindowManagerTable:
     def managed(self, p):
         """The program's window that the manager manages: the invisible application
         window, the one with a WM_CLASS."""
-        windows = [
-            w
-            for w in self.screen.managed_windows(BACKEND.window_pid(p.proc))
-            if self.screen.wm_class(w)
-        ]
+        windows = [w for w in p.managed_windows() if self.screen.wm_class(w)]
         self.assertEqual(len(windows), 1, "one managed window of ours")
         return windows[0]
 
     def observed(self, p):
         s = self.screen
-        pid = BACKEND.window_pid(p.proc)
+        pid = p.window_pid
         try:
             entries = [
                 s.title(s.x.create_resource_object("window", w)) for w in s.taskbar_entries(pid)
@@ -159,7 +154,7 @@ class WindowManagerTable:
         ours = {
             p.line.id,
             p.bubble.id,
-            *(w.id for w in self.screen.managed_windows(BACKEND.window_pid(p.proc))),
+            *(w.id for w in p.managed_windows()),
         }
         return getattr(focus, "id", focus) in ours
 
