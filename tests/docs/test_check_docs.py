@@ -15,7 +15,7 @@ TREE = [
     "platform/types.h",
     "platform/win32/wine_quirks.h",
     "platform/win32/wine_quirks.cpp",
-    "tests/e2e/e2e_fixture.py",
+    "tests/e2e/x_session.py",
     "values/values.h",
     "build/linux/CMakeCache.txt",
 ]
