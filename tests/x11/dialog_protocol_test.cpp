@@ -102,6 +102,7 @@ std::vector<std::optional<std::string>> ReadAll(const std::string& bytes, std::s
 
 std::vector<std::optional<std::string>> Expected(const std::vector<Step>& steps) {
   std::vector<std::optional<std::string>> gives;
+  gives.reserve(steps.size());
   for (const Step& step : steps) gives.push_back(step.gives);
   return gives;
 }
