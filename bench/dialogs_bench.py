@@ -1,10 +1,19 @@
-"""The context menu and the prompt in guideline-dialogs (through its client, driven by
-tests/e2e's dialog_driver standing in for the line), on a private Xvfb with openbox.
+"""The context menu and the prompt in guideline-dialogs, on a private Xvfb with openbox.
 
-Per use: right click -> the menu's window mapped; Escape -> the answer back in the caller;
-a left click -> the prompt mapped; Return -> the answer
-back. The first use and the later ones (the helper parked in between) are reported apart,
-and the parked helper's memory. --fonts dejavu restricts fontconfig to DejaVu.
+Through its client, driven by tests/e2e's dialog_driver standing in for the line (which keeps
+its helper for its life), per use: right click -> the menu's window mapped; Escape -> the
+answer back in the caller; a left click -> the prompt mapped; Return -> the answer back. The
+first use and the later ones (the helper parked in between) are reported apart, and the
+parked helper's memory.
+
+With the program itself (build/linux/guideline), whose helper leaves once it has had nothing
+to show for a while: right click on the bubble -> the menu mapped, for menus opened after
+the helper has left ("cold": it starts on the press) and soon after the last one ("warm"),
+the helper's CPU time from its start to its first menu, when it leaves after the last
+dialog, and the private dirty memory of the line and its helper at rest, while the helper
+is there and after it has left.
+
+--fonts dejavu restricts fontconfig to DejaVu.
 
 /usr/bin/python3 bench/dialogs_bench.py [--uses 6] [--runs 3] [--fonts all|dejavu]
 """
@@ -20,6 +29,7 @@ from Xlib import X, XK
 from Xlib.ext import xtest
 
 import fonts
+import procstat
 from bench_session import bench_session
 
 
@@ -208,12 +218,99 @@ def procstat_memory(pid):
     return rss / 1024, private / 1024
 
 
+def private_dirty_kib(pids):
+    """Private_Dirty of these processes together, in KiB (one that has ended counts 0)."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                total += sum(int(line.split()[1]) for line in f if line.startswith("Private_Dirty"))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(c) for c in f.read().split()]
+
+
+def bubble_of(desktop, pid, timeout=10.0):
+    """The program's bubble: its small viewable window (the line spans the screen)."""
+    atom = desktop.x.intern_atom("_NET_WM_PID")
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for w in desktop.root.query_tree().children:
+            p = w.get_full_property(atom, X.AnyPropertyType)
+            if not p or p.value[0] != pid:
+                continue
+            g = w.get_geometry()
+            if 10 < g.width < 200 and w.get_attributes().map_state == X.IsViewable:
+                return w
+        time.sleep(0.05)
+    raise RuntimeError("no bubble")
+
+
+def bench_line(desktop, program, cold, warm, figures):
+    """The program's menus, `cold` of them each after its helper has left and `warm` soon
+    after the last, and the memory of the line and its helper around them."""
+    proc = subprocess.Popen(
+        [program, "0", "200", "Bench"],
+        env=desktop.env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    try:
+        bubble = bubble_of(desktop, proc.pid)
+        time.sleep(1.0)  # settled: its first paints and the window manager's work done
+        x, y, w, h = desktop.rect(bubble)
+        resting = private_dirty_kib([proc.pid])
+        figures.setdefault(("line at rest, private dirty", "KiB"), []).append(resting)
+        for use in range(cold + warm):
+            kind = "cold" if use < cold else "warm"
+            focused = desktop.x.get_input_focus().focus
+            focused.change_attributes(event_mask=X.FocusChangeMask)
+            desktop.drain()
+            t0 = desktop.click(x + w // 2, y + h // 2, 3)
+            mapped, _ = desktop.open_menu(focused)
+            helper = children(proc.pid)
+            figures.setdefault(("program menu map", kind), []).append(mapped - t0)
+            if kind == "cold":
+                figures.setdefault(("helper CPU, start to first menu", "ms"), []).append(
+                    procstat.cpu_seconds(helper[0])
+                )
+            desktop.key("Escape")
+            closed = time.perf_counter()
+            time.sleep(0.3)  # the grab lets go
+            with_helper = private_dirty_kib([proc.pid, *helper])
+            figures.setdefault(("line + parked helper, private dirty", "KiB"), []).append(
+                with_helper
+            )
+            if kind == "warm" and use + 1 < cold + warm:
+                continue
+            # Until the helper has left: how long after the menu closed, and what is left.
+            while children(proc.pid) and time.perf_counter() - closed < 15:
+                time.sleep(0.05)
+            figures.setdefault(("helper gone after the menu closed", "s"), []).append(
+                time.perf_counter() - closed
+            )
+            figures.setdefault(("line, helper gone, private dirty", "KiB"), []).append(
+                private_dirty_kib([proc.pid, *children(proc.pid)])
+            )
+            desktop.drain()
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def main():
     global HOLD
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--driver", default=os.path.join(ROOT, "build/linux/dialog_driver"))
+    p.add_argument("--program", default=os.path.join(ROOT, "build/linux/guideline"))
     p.add_argument("--uses", type=int, default=6)
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--cold", type=int, default=3, help="the program's menus after its helper left")
     p.add_argument("--fonts", choices=fonts.CHOICES, default="all")
     p.add_argument("--hold", type=float, default=0.08, help="seconds a click is held")
     args = p.parse_args()
@@ -223,13 +320,15 @@ def main():
         with bench_session(1280, 1024, args.fonts) as session:
             faces = fonts.faces(session.env())
             bench_helper(Desktop(session), args.driver, args.uses, figures)
+            bench_line(Desktop(session), args.program, args.cold, args.uses, figures)
     print(
         f"fonts: {args.fonts} ({faces} faces); {args.runs} runs of "
-        f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless MiB"
+        f"{args.uses} uses; clicks held {HOLD * 1000:.0f} ms; median (min-max), ms unless said;"
+        f" load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs"
     )
+    scales = {"MiB": 1, "KiB": 1, "s": 1}
     for (what, kind), values in sorted(figures.items()):
-        scale = 1 if kind == "MiB" else 1000
-        v = [x * scale for x in values]
+        v = [x * scales.get(kind, 1000) for x in values]
         print(f"| {what} | {kind} | {statistics.median(v):.1f} ({min(v):.1f}-{max(v):.1f}) |")
 
 

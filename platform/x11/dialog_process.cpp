@@ -1,5 +1,6 @@
 // The client end of guideline-dialogs: finds and starts the helper, keeps it parked between
-// uses, and waits for its answers while the caller's X connection is served.
+// uses until the caller ends it, and waits for its answers while the caller's X connection
+// is served.
 #include "platform/x11/dialog_process.h"
 
 #include <poll.h>
@@ -154,6 +155,10 @@ void PrepareDialogProcess() {
   if (waiting) return;  // the helper is busy with a dialog already
   ReapEnded();
   if (helper.pid < 0) Start();
+}
+
+void EndDialogProcess() {
+  if (!waiting) Stop();
 }
 
 int PopupMenuProcess(const std::vector<MenuEntry>& entries, int x, int y,

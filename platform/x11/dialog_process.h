@@ -1,8 +1,8 @@
 // The context menu and the prompts of the X11 program, shown by guideline-dialogs (Qt 6
 // Widgets) in a process of its own, so that Qt never loads into the line's process. The
-// helper starts at the first use and then stays parked for the next one until this process
-// ends. Each call blocks until the user has answered, serving the caller's X connection
-// meanwhile through the context's callback.
+// helper starts at the first use and stays parked for the next one until the caller ends it
+// (EndDialogProcess) or this process ends. Each call blocks until the user has answered, serving
+// the caller's X connection meanwhile through the context's callback.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,15 @@ struct DialogContext {
 // button goes down, Qt's start-up (about 40 ms) overlaps the click, and the menu that opens
 // on the release finds the helper ready.
 void PrepareDialogProcess();
+
+// How long the caller keeps a helper that has nothing to show after its last use (its start
+// or a call's return), then ends it with EndDialogProcess(): the prompt that follows a menu
+// choice, or a menu soon after the last, finds it ready, and a line that has shown its menu
+// is back at its resting memory within seconds.
+inline constexpr int DialogProcessLingerMs = 5000;
+
+// Ends the helper, unless a call is waiting on it; the next use starts a fresh one.
+void EndDialogProcess();
 
 // The index of the entry chosen, or -1 when the menu was dismissed or could not be shown.
 int PopupMenuProcess(const std::vector<MenuEntry>& entries, int x, int y,

@@ -243,7 +243,7 @@ void FormWindow::ButtonPressed(const XButtonEvent& e) {
   if (e.button > Button3) return;
   form_.NativeButtonPressed();
   // The menu opens on the release: the helper that shows it starts now, in parallel.
-  if (e.button == Button3 && inputEnabled_ && HasPopupMenu(form_)) PrepareDialogProcess();
+  if (e.button == Button3 && inputEnabled_ && HasPopupMenu(form_)) backend_.PrepareDialogs();
   if (!inputEnabled_) return;
   backend_.UserInput(e.time);
   if (mainForm_) backend_.ActivateByClick(e.time);

@@ -30,6 +30,9 @@ class WindowHost {
   virtual void KeyPressed(XKeyEvent& event) = 0;
   // Before a move of ours of a window that holds the pointer (X's coordinates).
   virtual void CoverPointer(const Rect& from, const Rect& to) = 0;
+  // The right button went down on a window with a menu, which opens on the release: the
+  // helper that shows it starts now.
+  virtual void PrepareDialogs() = 0;
 
  protected:
   ~WindowHost() = default;

@@ -364,12 +364,27 @@ DialogContext X11Backend::DialogNow() {
           }};
 }
 
+// The helper is ended once it has had nothing to show for DialogProcessLingerMs: one
+// wake-up after the last use, none while no dialog is used.
+void X11Backend::DialogUsed() {
+  const unsigned use = ++dialogUses_;
+  timers_.After(std::chrono::milliseconds(DialogProcessLingerMs), [this, use] {
+    if (use == dialogUses_) EndDialogProcess();
+  });
+}
+
+void X11Backend::PrepareDialogs() {
+  PrepareDialogProcess();
+  DialogUsed();
+}
+
 MenuItem* X11Backend::TrackPopupMenu(const PopupMenu& menu, int x, int y) {
   std::vector<MenuEntry> entries;
   std::vector<MenuItem*> items;
   Flatten(menu.Items, 0, entries, items);
   const Rect primary = monitor_.Get();
   const int chosen = PopupMenuProcess(entries, primary.Left + x, primary.Top + y, DialogNow());
+  DialogUsed();
   if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return nullptr;
   MenuItem* item = items[static_cast<std::size_t>(chosen)];
   return item->IsSeparator() || !item->Items.empty() ? nullptr : item;
@@ -377,7 +392,10 @@ MenuItem* X11Backend::TrackPopupMenu(const PopupMenu& menu, int x, int y) {
 
 std::optional<std::string> X11Backend::InputQuery(std::string_view caption, std::string_view prompt,
                                                   std::string_view value, std::size_t maxLength) {
-  return InputQueryProcess(caption, prompt, value, maxLength, DialogNow());
+  std::optional<std::string> answer =
+      InputQueryProcess(caption, prompt, value, maxLength, DialogNow());
+  DialogUsed();
+  return answer;
 }
 
 // The fonts open at the first text drawn (the bubble's first paint), after the line is

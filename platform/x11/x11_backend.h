@@ -82,6 +82,7 @@ class X11Backend final : public Backend, private WindowHost {
   void ActivateByClick(Time time) override;
   void KeyPressed(XKeyEvent& event) override;
   void CoverPointer(const Rect& from, const Rect& to) override { guard_.Cover(from, to); }
+  void PrepareDialogs() override;
 
   FormWindow* Window(NativeHandle handle) const;
   void Dispatch(XEvent& event);
@@ -92,6 +93,7 @@ class X11Backend final : public Backend, private WindowHost {
   void WindowLost(::Window id);
   void ReadCompositor();
   DialogContext DialogNow();
+  void DialogUsed();
   void FocusChanged();
   void Activate(Time time, ::Window line);
 
@@ -119,6 +121,7 @@ class X11Backend final : public Backend, private WindowHost {
   Time userTime_ = CurrentTime;
   ::Window focus_ = 0;  // the X focus, as last asked
   bool focusKnown_ = false;
+  unsigned dialogUses_ = 0;              // the helper's starts and calls, so far
   std::optional<unsigned> numLockMask_;  // read at the first key after a mapping change
 };
 

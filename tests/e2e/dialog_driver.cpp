@@ -6,10 +6,13 @@
 //   text <hex of the UTF-8> | cancelled  the prompt's answer
 // each followed by "watched <n>": how often its X connection was served meanwhile.
 //
-// dialog_driver menu [uses] [give-up]
-// dialog_driver prompt <caption> <prompt> <value> <max length> [uses] [give-up]
+// dialog_driver menu [uses] [give-up|call-again]
+// dialog_driver prompt <caption> <prompt> <value> <max length> [uses] [give-up|call-again]
 // give-up: the callback answers false once it has seen the property GUIDELINE_POKE change
 // on the window (the window manager's own property changes come at any time).
+// call-again: there, the callback asks for the same dialog again while the first is open, as
+// a second right click does that reaches a line before its menu, and prints
+// "again <answer>" before the first call's answer.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -46,7 +49,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int uses = argc > first ? std::atoi(argv[first]) : 1;
-  const bool giveUp = argc > first + 1 && std::string(argv[first + 1]) == "give-up";
+  const std::string onPoke = argc > first + 1 ? argv[first + 1] : "";
+  const bool giveUp = onPoke == "give-up";
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
@@ -72,7 +76,8 @@ int main(int argc, char** argv) {
     if (event.type != ButtonRelease) continue;
     ++use;
     int watched = 0;
-    const auto serve = [&] {
+    // Reads the pending events; true when GUIDELINE_POKE was among them.
+    const auto servePoked = [&] {
       ++watched;
       bool poked = false;
       while (XPending(display) > 0) {
@@ -80,18 +85,29 @@ int main(int argc, char** argv) {
         XNextEvent(display, &served);
         poked |= served.type == PropertyNotify && served.xproperty.atom == poke;
       }
-      return !(giveUp && poked);
+      return poked;
     };
-    const platform::x11::DialogContext context{window, event.xbutton.time,
-                                               ConnectionNumber(display), serve};
-    if (mode == "menu") {
-      std::printf("menu %d\n", platform::x11::PopupMenuProcess(LineMenu, event.xbutton.x_root,
-                                                               event.xbutton.y_root, context));
-    } else {
+    // The dialog's answer as printed: "menu <index>", "text <hex>" or "cancelled".
+    const auto ask = [&](const platform::x11::DialogContext& context) -> std::string {
+      if (mode == "menu")
+        return "menu " + std::to_string(platform::x11::PopupMenuProcess(
+                             LineMenu, event.xbutton.x_root, event.xbutton.y_root, context));
       const auto text = platform::x11::InputQueryProcess(
           argv[2], argv[3], argv[4], std::strtoul(argv[5], nullptr, 10), context);
-      std::printf("%s\n", text ? ("text " + Hex(*text)).c_str() : "cancelled");
-    }
+      return text ? "text " + Hex(*text) : "cancelled";
+    };
+    const auto serve = [&] {
+      const bool poked = servePoked();
+      if (poked && onPoke == "call-again") {
+        const std::string again = ask(
+            {window, event.xbutton.time, ConnectionNumber(display), [&] { return !servePoked(); }});
+        std::printf("again %s\n", again.c_str());
+        std::fflush(stdout);
+      }
+      return !(poked && giveUp);
+    };
+    const std::string answer = ask({window, event.xbutton.time, ConnectionNumber(display), serve});
+    std::printf("%s\n", answer.c_str());
     std::printf("watched %d\n", watched);
     std::fflush(stdout);
   }

@@ -249,6 +249,32 @@ class DialogCases:
         self.assertEqual(driver.answer()[0], "menu -1")
         self.assertQuietAndClean(driver)
 
+    def test_a_call_while_a_dialog_is_open_is_refused_at_once_and_the_first_still_answers(self):
+        # As a second right click that reaches the line before its menu calls in again.
+        for dialog in ("menu", "prompt"):
+            with self.subTest(dialog=dialog):
+                if dialog == "menu":
+                    driver = Driver(self, "menu", "1", "call-again")
+                    self.open_menu(driver)
+                else:
+                    driver = Driver(
+                        self, "prompt", RENAME_CAPTION, "Имя:", "Линия", "255", "1", "call-again"
+                    )
+                    self.open_prompt(driver, RENAME_CAPTION)
+                driver.poke()
+                refused = "menu -1" if dialog == "menu" else "cancelled"
+                self.assertEqual(driver.read_line(), f"again {refused}")
+                self.assertEqual(len(driver.helpers()), 1)
+                if dialog == "menu":
+                    self.screen.keys("Down", "Down", "Right")
+                    wait_until(lambda: len(driver.helper_windows()) == 2, 5, "the submenu")
+                    self.screen.keys("Down", "Down", "Return")
+                else:
+                    self.screen.key("Return")
+                first = f"menu {MENU_END}" if dialog == "menu" else "text " + "Линия".encode().hex()
+                self.assertEqual(driver.answer()[0], first)
+                self.assertQuietAndClean(driver)
+
     # ---- the prompt ----
     def open_prompt(self, driver, caption):
         driver.click(1)

@@ -12,6 +12,8 @@
   shown literally, and the line keeps working;
 - right clicks while the menu is on its way (a quick double click, its helper stopped):
   one menu opens, and the menu works afterwards;
+- the menu's helper, which also shows the prompt that follows a menu choice, leaves (and is
+  reaped) within 10 s of its last dialog, and the next right click brings a fresh one;
 - a normal run that uses the menu and both prompts writes no file and prints nothing,
   also without XDG_RUNTIME_DIR.
 """
@@ -287,6 +289,28 @@ class OneMenuAtATime(unittest.TestCase):
                         len(child_process.children(program.proc.pid)), 1, "one helper"
                     )
                     self.assertEqual(program.stderr_text(), "")
+
+
+class TheHelpersLife(unittest.TestCase):
+    def test_the_helper_serves_a_menu_and_its_prompt_then_leaves_within_10_s(self):
+        with Program(SESSION, SCREEN, "0", "200", "Life") as program:
+            program.open_menu()
+            helpers = child_process.children(program.proc.pid)
+            self.assertEqual(len(helpers), 1)
+            for key in MENU_PATHS["typed"]:
+                SCREEN.key(key)
+            prompt = program.prompt(MOVE_CAPTION)
+            self.assertEqual(child_process.children(program.proc.pid), helpers, "the same one")
+            wait_until(lambda: SCREEN.focus() == prompt, 5, "the prompt's focus")
+            SCREEN.type_text("300")
+            SCREEN.key("Return")
+            program.prompt_closed()
+            # Gone and reaped: not a zombie left for the line's life.
+            wait_until(lambda: not os.path.exists(f"/proc/{helpers[0]}"), 10, "the helper to go")
+            self.assertEqual(child_process.children(program.proc.pid), [])
+            program.menu_command(*MENU_PATHS["end"])
+            self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
+            self.assertEqual(program.stderr_text(), "")
 
 
 class QuietRun(unittest.TestCase):
