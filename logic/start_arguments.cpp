@@ -6,7 +6,7 @@ StartArguments ApplyStartArguments(const std::vector<std::string>& args, ScreenS
   using F = StartAssignment::Field;
   StartArguments out;
   LineState& s = out.state;
-  if (args.size() >= 1) s.Orientation = ToIntDef(args[0], 0);
+  if (!args.empty()) s.Orientation = ToIntDef(args[0], 0);
   if (args.size() >= 3) s.LineName = TrimSet(NameTrimChars, args[2]);
   out.title = s.LineName;
   if (s.Orientation < 0) s.Orientation = 0;

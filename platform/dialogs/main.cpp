@@ -124,14 +124,14 @@ int main() {
   static char qtName[] = "guideline";
   static char* qtArgv[] = {qtName, nullptr};
   QApplication app(qtArgc, qtArgv);
-  app.setQuitOnLastWindowClosed(false);
+  QApplication::setQuitOnLastWindowClosed(false);
   dialogs::PrepareMenu();
 
   dialogs::Reader in([](std::string& buffer) { return FillFrom(STDIN_FILENO, buffer); });
   for (;;) {
     const std::optional<std::string> request = in.Line();  // parked here between dialogs
     if (!request) return 0;
-    app.processEvents();  // what X said while we were parked (screens, settings)
+    QApplication::processEvents();  // what X said while we were parked (screens, settings)
     // The line closing its end while a dialog is open ends us too. Bytes that come
     // meanwhile are a request sent before this one was answered: kept, it is answered next.
     QSocketNotifier hangUp(STDIN_FILENO, QSocketNotifier::Read);

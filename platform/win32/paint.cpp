@@ -114,7 +114,7 @@ unsigned long ColorRef(Color color) {
 }
 
 void PaintForm(NativeHandle window, WindowState& state) {
-  const auto hwnd = reinterpret_cast<HWND>(window);
+  auto* const hwnd = reinterpret_cast<HWND>(window);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;

@@ -1,5 +1,7 @@
 #include "platform/win32/wine_quirks.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 // After the platform headers: <windows.h> defines macros with the names of their constants.
@@ -104,9 +106,9 @@ bool ReclaimsActivation(WindowState& state, NativeHandle activated) {
   if (process == GetCurrentProcessId()) return false;
   state.reclaimFocusUntil = 0;
   // A button held now is the user's click on another program, which keeps it.
-  for (const int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
-    if ((GetAsyncKeyState(button) & 0x8000) != 0) return false;
-  return true;
+  constexpr std::array<int, 3> Buttons{VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  return std::ranges::none_of(Buttons,
+                              [](int button) { return (GetAsyncKeyState(button) & 0x8000) != 0; });
 }
 
 void PointerLeftUnseen() {
@@ -134,7 +136,7 @@ void PassFocusThroughBubble(const std::vector<NativeHandle>& windows) {
   if (!Running()) return;
   for (NativeHandle window : windows) {
     const WindowState* state = StateOf(window);
-    const auto hwnd = reinterpret_cast<HWND>(window);
+    auto* const hwnd = reinterpret_cast<HWND>(window);
     if (state != nullptr && !state->mainForm && IsWindowVisible(hwnd) &&
         ScreenHolds(WindowRect(window))) {
       ::SetFocus(hwnd);

@@ -113,7 +113,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       // On every workspace, asked after mapping: xfwm4 ignores _NET_WM_DESKTOP = all (and
       // then withholds the focus on another workspace), openbox knows no sticky state.
       x_.ChangeState(window_, true, A::NET_WM_STATE_STICKY);
-      x_.SendToRoot(window_, A::NET_WM_DESKTOP, 0xFFFFFFFFl, 1);
+      x_.SendToRoot(window_, A::NET_WM_DESKTOP, 0xFFFFFFFFL, 1);
       if (focusWanted_) Activate(focusTime_);
       break;
     case UnmapNotify:

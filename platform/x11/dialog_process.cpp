@@ -17,8 +17,6 @@
 
 #include "platform/dialogs/dialog_protocol.h"
 
-extern char** environ;
-
 namespace platform::x11 {
 
 namespace {

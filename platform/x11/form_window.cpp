@@ -44,10 +44,8 @@ MouseButton ButtonOf(unsigned button) {
 }
 
 bool HasPopupMenu(const Form& form) {
-  if (form.popupMenu != nullptr) return true;
-  for (const Label* label : form.Labels())
-    if (label->popupMenu != nullptr) return true;
-  return false;
+  const auto hasMenu = [](const Label* label) { return label->popupMenu != nullptr; };
+  return form.popupMenu != nullptr || std::ranges::any_of(form.Labels(), hasMenu);
 }
 
 constexpr unsigned ButtonMasks = Button1Mask | Button2Mask | Button3Mask;

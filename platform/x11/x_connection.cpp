@@ -75,7 +75,7 @@ unsigned long XConnection::Pixel(Rgb c, std::uint8_t alpha) const {
       scale(c.r) << redShift_ | scale(c.g) << greenShift_ | scale(c.b) << blueShift_;
   if (depth_ == 32) {
     const unsigned long rgb = visual_->red_mask | visual_->green_mask | visual_->blue_mask;
-    pixel |= (~rgb & 0xFFFFFFFFul) & (0x01010101ul * alpha);  // alpha in the bits left over
+    pixel |= (~rgb & 0xFFFFFFFFUL) & (0x01010101UL * alpha);  // alpha in the bits left over
   }
   return pixel;
 }
