@@ -1,5 +1,6 @@
 #include "platform/keypad.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,9 +26,7 @@ constexpr std::array<std::pair<int, int>, 11> Keys{{
 }  // namespace
 
 bool IsKeypadFunction(int key) {
-  for (const auto& [function, digit] : Keys)
-    if (function == key) return true;
-  return false;
+  return std::ranges::any_of(Keys, [key](const auto& entry) { return entry.first == key; });
 }
 
 KeyStroke KeypadKey(int function, bool numLock, ShiftState held) {

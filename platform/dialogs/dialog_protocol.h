@@ -21,6 +21,7 @@
 // The helper then waits for the next request; it exits at end of input.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <optional>
@@ -37,10 +38,7 @@ inline constexpr std::size_t MaxCountDigits = 9;
 
 // The one digit check: one or more decimal digits and nothing else.
 constexpr bool IsDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A count as the protocol writes it; nothing for anything else, a sign or a space included.
