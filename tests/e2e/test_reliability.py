@@ -13,7 +13,8 @@
 - right clicks while the menu is on its way (a quick double click, its helper stopped):
   one menu opens, and the menu works afterwards;
 - the menu's helper, which also shows the prompt that follows a menu choice, leaves (and is
-  reaped) within 10 s of its last dialog, and the next right click brings a fresh one;
+  reaped) within 10 s of its last dialog, and the next right click brings a fresh one; one
+  killed with its menu or prompt open is reaped, and the line and its menu work on;
 - a normal run that uses the menu and both prompts writes no file and prints nothing,
   also without XDG_RUNTIME_DIR.
 """
@@ -311,6 +312,26 @@ class TheHelpersLife(unittest.TestCase):
             program.menu_command(*MENU_PATHS["end"])
             self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
             self.assertEqual(program.stderr_text(), "")
+
+    def test_a_helper_killed_with_its_dialog_open_leaves_the_line_working(self):
+        for dialog in ("menu", "prompt"):
+            with self.subTest(dialog=dialog):
+                with Program(SESSION, SCREEN, "0", "200", "Killed") as program:
+                    if dialog == "menu":
+                        program.open_menu()
+                    else:
+                        program.menu_command(*MENU_PATHS["typed"])
+                        program.prompt(MOVE_CAPTION)
+                    helper = child_process.children(program.proc.pid)[0]
+                    os.kill(helper, signal.SIGKILL)
+                    wait_until(
+                        lambda: not os.path.exists(f"/proc/{helper}"), 5, "the helper reaped"
+                    )
+                    wait_until(lambda: not program.others(), 5, "its dialog to go")
+                    wait_until(lambda: not SCREEN.keyboard_grabbed(), 5, "its grab to go")
+                    program.menu_command(*MENU_PATHS["end"])
+                    self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
+                    self.assertEqual(program.stderr_text(), "")
 
 
 class QuietRun(unittest.TestCase):
