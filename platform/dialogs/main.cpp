@@ -28,17 +28,25 @@ bool FillFrom(int fd, std::string& buffer) {
   }
 }
 
-// The numbers after a request's name, `count` of them; nothing if the words are not that.
-std::optional<std::vector<long long>> Numbers(const std::vector<std::string_view>& words,
-                                              std::size_t count) {
-  if (words.size() != count + 1) return std::nullopt;
+// A request's first line after its name: `numbers` numbers (windows, times, coordinates) and
+// then a count; nothing if its words are not that.
+struct Header {
   std::vector<long long> numbers;
-  for (std::size_t i = 1; i < words.size(); ++i) {
+  std::size_t count = 0;
+};
+std::optional<Header> ParseHeader(const std::vector<std::string_view>& words, std::size_t numbers) {
+  if (words.size() != numbers + 2) return std::nullopt;
+  Header header;
+  header.numbers.reserve(numbers);
+  for (std::size_t i = 1; i <= numbers; ++i) {
     const std::optional<long long> n = dialogs::ParseNumber(words[i]);
     if (!n) return std::nullopt;
-    numbers.push_back(*n);
+    header.numbers.push_back(*n);
   }
-  return numbers;
+  const std::optional<std::size_t> count = dialogs::ParseCount(words.back());
+  if (!count) return std::nullopt;
+  header.count = *count;
+  return header;
 }
 
 QString Utf8(const std::string& text) {
@@ -49,28 +57,28 @@ template <typename R>
 std::optional<std::string> Answer(R& in, const std::string& request) {
   const std::vector<std::string_view> words = dialogs::Words(request);
   if (words[0] == "menu") {
-    const auto n = Numbers(words, 5);  // transientFor userTime x y count
-    if (!n || (*n)[4] < 0 || (*n)[4] > 10000) return std::nullopt;
+    const auto header = ParseHeader(words, 4);  // transientFor userTime x y, then the count
+    if (!header || header->count > 10000) return std::nullopt;
     std::vector<dialogs::Entry> entries;
-    for (long long i = 0; i < (*n)[4]; ++i) {
+    for (std::size_t i = 0; i < header->count; ++i) {
       const auto entry = in.MenuEntry();
       if (!entry) return std::nullopt;
       // ShowMenu takes a depth deeper than the submenus open as the deepest one.
       const int depth = static_cast<int>(std::min<std::size_t>(entry->first, 10000));
       entries.push_back({Utf8(entry->second), depth});
     }
-    const int chosen =
-        dialogs::ShowMenu(entries, static_cast<int>((*n)[2]), static_cast<int>((*n)[3]));
+    const std::vector<long long>& n = header->numbers;
+    const int chosen = dialogs::ShowMenu(entries, static_cast<int>(n[2]), static_cast<int>(n[3]));
     return chosen < 0 ? std::string("none\n") : "chosen " + std::to_string(chosen) + "\n";
   }
   if (words[0] == "prompt") {
-    const auto n = Numbers(words, 3);  // transientFor userTime maxLength
+    const auto header = ParseHeader(words, 2);  // transientFor userTime, then maxLength
     std::optional<std::string> caption, prompt, value;
-    if (!n || !(caption = in.String()) || !(prompt = in.String()) || !(value = in.String()))
+    if (!header || !(caption = in.String()) || !(prompt = in.String()) || !(value = in.String()))
       return std::nullopt;
-    const dialogs::Owner owner{static_cast<unsigned long>((*n)[0]),
-                               static_cast<unsigned long>((*n)[1])};
-    const int maxLength = static_cast<int>(std::clamp<long long>((*n)[2], 0, 1 << 30));
+    const dialogs::Owner owner{static_cast<unsigned long>(header->numbers[0]),
+                               static_cast<unsigned long>(header->numbers[1])};
+    const int maxLength = static_cast<int>(header->count);  // below 10^9: a count's cap
     const std::optional<QString> text =
         dialogs::ShowPrompt(Utf8(*caption), Utf8(*prompt), Utf8(*value), maxLength, owner);
     if (!text) return std::string("cancelled\n");

@@ -521,6 +521,53 @@ class Requests(unittest.TestCase):
         self.assertEqual(self.helper.stderr.read(), b"")
 
 
+class Malformed(unittest.TestCase):
+    """A request that is not the protocol ends the helper with status 3, answering nothing
+    and showing nothing: counts past their 9 digits or wrapping a size, signs, words
+    missing or extra."""
+
+    REQUESTS = {
+        "an unknown request": "show 0 0 255\n",
+        "a menu of too many entries": "menu 0 0 10 10 10001\n",
+        "a menu count past 9 digits": "menu 0 0 10 10 4294967297\n0 1\nx\n",
+        "a negative menu count": "menu 0 0 10 10 -1\n",
+        "an entry size that wraps": "menu 0 0 10 10 1\n0 18446744073709551615\nx\n",
+        "an entry size past 9 digits": "menu 0 0 10 10 1\n0 1000000000\nx\n",
+        "an entry without its newline": "menu 0 0 10 10 1\n0 1\nxy\n",
+        "a negative prompt length": "prompt 0 0 -5\n1\na\n1\nb\n1\nc\n",
+        "a prompt string size that wraps": "prompt 0 0 255\n18446744073709551615\na\n",
+        "a prompt missing a word": "prompt 0 255\n1\na\n1\nb\n1\nc\n",
+        "a menu with a word too many": "menu 0 0 10 10 1 1\n0 1\nx\n",
+        "two spaces between words": "menu 0  0 10 10 1\n0 1\nx\n",
+    }
+
+    def test_a_request_out_of_the_protocol_ends_the_helper_with_status_3(self):
+        session = Session(640, 480, None)
+        self.addCleanup(session.stop)
+        session.start()
+        screen = Screen(session)
+        env = dict(session.env())
+        env.pop("XDG_RUNTIME_DIR")
+        for name, request in self.REQUESTS.items():
+            with self.subTest(request=name):
+                helper = subprocess.Popen(
+                    [os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")],
+                    env=env,
+                    stdin=subprocess.PIPE,
+                    stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                )
+                self.addCleanup(LostConnection.end, helper)
+                helper.stdin.write(request.encode())
+                helper.stdin.flush()  # and left open: only the request can end it
+                self.assertEqual(helper.wait(10), 3)
+                self.assertEqual(helper.stdout.read(), b"")
+                self.assertEqual(helper.stderr.read(), b"")
+                self.assertFalse(
+                    any(screen.pid_of(w) == helper.pid for w in screen.client_windows())
+                )
+
+
 class UnderOpenbox(DialogCases, unittest.TestCase):
     window_manager = "openbox"
 
