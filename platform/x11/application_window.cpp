@@ -8,6 +8,7 @@
 
 #include "platform/x11/timer_queue.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/xwayland.h"
 
 namespace platform::x11 {
 
@@ -23,8 +24,12 @@ ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
   // The ARGB visual: mutter draws no shadow round a window with one.
   window_ = XCreateWindow(d, x_.root(), 0, 0, 1, 1, 0, x_.depth(), InputOutput, x_.visual(),
                           CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
-  // Nothing of it shows and no pointer event goes to it.
-  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  // Nothing of it shows and no pointer event goes to it. XWayland hands a window to its
+  // compositor only once something of it has been drawn, and sway manages none before
+  // that: there it keeps one pixel, of the ARGB visual's fully transparent 0.
+  XRectangle pixel{0, 0, 1, 1};
+  const int shown = x_.depth() == 32 && RunsOnXWayland(d) ? 1 : 0;
+  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &pixel, shown, ShapeSet, Unsorted);
   XShapeCombineRectangles(d, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
   XSizeHints* size = XAllocSizeHints();

@@ -1,4 +1,5 @@
-// The managed, invisible application window: 1 x 1 with empty input and bounding shapes,
+// The managed, invisible application window: 1 x 1 with empty input and bounding shapes
+// (under XWayland a bounding shape of one fully transparent pixel),
 // it carries the program's one taskbar entry, its title and the window manager's focus,
 // and the line form gets the keys that reach it (much as the classic Windows
 // application window does for its forms). The line and the bubble themselves are not
