@@ -164,15 +164,16 @@ class Program(ProgramDialogs):
                 raise AssertionError(f"timed out waiting for the windows to settle: {now}")
 
     def _line_pixels(self):
-        """The three pixels across the middle of the line, when it lies wholly on screen."""
+        """The three pixels across the middle of the line, when it lies wholly on screen
+        and the screen can be read."""
+        if not self.screen.reads_pixels():
+            return None
         x, y, width, height = self.line_rect()
         if x < 0 or y < 0 or x + width > self.session.width or y + height > self.session.height:
             return None
         if width > height:
-            middle = x + width // 2
-            return [self.screen.pixel(middle, y + i) for i in range(LINE_THICKNESS)]
-        middle = y + height // 2
-        return [self.screen.pixel(x + i, middle) for i in range(LINE_THICKNESS)]
+            return [row[0] for row in self.screen.pixels(x + width // 2, y, 1, LINE_THICKNESS)]
+        return self.screen.pixels(x, y + height // 2, LINE_THICKNESS, 1)[0]
 
     @staticmethod
     def _painted(line_pixels):
@@ -182,7 +183,10 @@ class Program(ProgramDialogs):
         return line_pixels[1] == band != colour
 
     def _bubble_pixel(self):
-        """A pixel inside the bubble's ellipse, when that lies on screen."""
+        """A pixel inside the bubble's ellipse, when that lies on screen and the screen can
+        be read."""
+        if not self.screen.reads_pixels():
+            return None
         x, y, width, height = self.bubble_rect()
         px, py = x + width // 2, y + height // 2
         if not (0 <= px < self.session.width and 0 <= py < self.session.height):
@@ -192,10 +196,12 @@ class Program(ProgramDialogs):
     def line_shows(self):
         """True when the line, wholly on screen, shows its band rows (columns) and its
         colour on screen: nothing covers it there."""
+        self.screen.require_pixels()
         pixels = self._line_pixels()
         return pixels is not None and self._painted(pixels)
 
     def bubble_centre_pixel(self):
+        self.screen.require_pixels()
         return self._bubble_pixel()
 
     def line_rect(self):

@@ -1,5 +1,6 @@
-"""Real input through XTest (keys, the pointer, typed text), and probes of who holds the
-keyboard and its keys that never take them from another client."""
+"""Real input through XTest (keys, the pointer, typed text), or under a compositor that
+takes a pointer and a keyboard of its clients (sway) through its own seat, and probes of
+who holds the keyboard and its keys that never take them from another client."""
 
 import time
 
@@ -13,19 +14,27 @@ class ScreenInput:
     def _keycode(self, name):
         return self.x.keysym_to_keycode(XK.string_to_keysym(name))
 
+    def _seat(self):
+        """The compositor's own pointer and keyboard where the session has them: XTest's
+        input reaches the X clients without passing through the compositor, so that its
+        own shortcuts and focus never see it."""
+        return getattr(self.session, "seat_input", None)
+
     def key(self, name, *modifiers, hold=0.0):
         for m in modifiers:
-            xtest.fake_input(self.x, X.KeyPress, self._keycode(m))
-        xtest.fake_input(self.x, X.KeyPress, self._keycode(name))
-        self.x.sync()
+            self.hold_key(m, True)
+        self.hold_key(name, True)
         if hold:
             time.sleep(hold)
-        xtest.fake_input(self.x, X.KeyRelease, self._keycode(name))
+        self.hold_key(name, False)
         for m in reversed(modifiers):
-            xtest.fake_input(self.x, X.KeyRelease, self._keycode(m))
-        self.x.sync()
+            self.hold_key(m, False)
 
     def hold_key(self, name, down):
+        seat = self._seat()
+        if seat is not None:
+            seat.hold_key(self._keycode(name), down)
+            return
         xtest.fake_input(self.x, X.KeyPress if down else X.KeyRelease, self._keycode(name))
         self.x.sync()
 
@@ -43,10 +52,18 @@ class ScreenInput:
                 self.key(names.get(ch, ch))
 
     def move_pointer(self, x, y):
+        seat = self._seat()
+        if seat is not None:
+            seat.move_pointer(x, y)
+            return
         xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
         self.x.sync()
 
     def button(self, number, down):
+        seat = self._seat()
+        if seat is not None:
+            seat.button(number, down)
+            return
         xtest.fake_input(self.x, X.ButtonPress if down else X.ButtonRelease, number)
         self.x.sync()
 

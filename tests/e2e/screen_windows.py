@@ -82,11 +82,9 @@ class ScreenWindows:
 
     def taskbar_entries(self, pid):
         """The windows of process `pid` that the window manager lists for a taskbar."""
-        listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-        windows = [self.x.create_resource_object("window", w) for w in listed.value]
         return [
             w.id
-            for w in windows
+            for w in self._client_list()
             if self.pid_of(w) == pid and "_NET_WM_STATE_SKIP_TASKBAR" not in self.states(w)
         ]
 
@@ -119,20 +117,28 @@ class ScreenWindows:
 
     def managed_windows(self, pid):
         """The windows of process `pid` that the window manager manages (_NET_CLIENT_LIST)."""
-        listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-        windows = [
-            self.x.create_resource_object("window", w) for w in (listed.value if listed else [])
-        ]
-        return [w for w in windows if self.pid_of(w) == pid]
+        return [w for w in self._client_list() if self.pid_of(w) == pid]
 
     def managed_windows_of_class(self, wm_class):
         """The managed windows whose WM_CLASS class is `wm_class` (clients without
         _NET_WM_PID, such as the X toolkit's)."""
+        return [w for w in self._client_list() if (self.wm_class(w) or (None, None))[1] == wm_class]
+
+    def _client_list(self):
+        """The windows the window manager manages, from _NET_CLIENT_LIST; wlroots' X window
+        manager (sway's) lists the override-redirect windows too, which no manager manages."""
         listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
         windows = [
             self.x.create_resource_object("window", w) for w in (listed.value if listed else [])
         ]
-        return [w for w in windows if (self.wm_class(w) or (None, None))[1] == wm_class]
+        managed = []
+        for w in windows:
+            try:
+                if not w.get_attributes().override_redirect:
+                    managed.append(w)
+            except Exception:  # the window went away meanwhile
+                pass
+        return managed
 
     def wm_class(self, window):
         try:

@@ -23,12 +23,13 @@ from polling import changed, eventually, steady, wait_until
 from program import Program
 from screen import Screen
 from user_actions import MENU_PATHS
-from window_managers import WINDOW_MANAGERS
-from x_session import Session
+from wayland_sessions import open_session
 
 WIDTH, HEIGHT = 1280, 1024
 NAME = "Table"
 MANAGERS = ["openbox-stock", "xfwm4", "marco", "metacity", "mutter", "kwin"]
+# Through XWayland (wayland_sessions.py).
+MANAGERS += ["sway", "mutter-wayland", "kwin-wayland", "weston"]
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
 # What another program asks of the line's managed window through the window manager:
@@ -71,9 +72,9 @@ class WindowManagerTable:
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(WIDTH, HEIGHT, cls.window_manager, panel=True).start()
+        cls.session = open_session(cls.window_manager, WIDTH, HEIGHT)
         cls.screen = Screen(cls.session)
-        cls.manager = WINDOW_MANAGERS[cls.window_manager]
+        cls.manager = cls.session.manager
 
     @classmethod
     def tearDownClass(cls):
@@ -312,6 +313,9 @@ class WindowManagerTable:
                 p.stop()
 
     def test_another_workspace_shows_the_line_and_its_bubble_in_place_with_the_keys(self):
+        if hasattr(self.session, "workspace"):
+            self.workspaces_of_the_compositor()
+            return
         if (self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") or 1) < 2:
             self.wmctrl("-n", "2")
             wait_until(
@@ -337,6 +341,24 @@ class WindowManagerTable:
                 self.assert_as_the_rules_say(p, model)
                 self.assertTrue(eventually(p.line_shows, True), "the line shows")
                 # A click on the line gives it the keys, wherever it rests.
+                self.screen.click(WIDTH // 3, model.position + 1)
+                self.assert_keys_reach_the_line(p, model)
+
+    def workspaces_of_the_compositor(self):
+        """A compositor that keeps its workspaces to itself (sway's X window manager says
+        nothing of them to X clients): switched with its own shortcuts, read back from it.
+        The line shows on every workspace; where the session says that the keys cannot
+        reach it on another one, that part waits for the way back."""
+        p, model = self.start(False, 400)
+        for name, keys in (("2", "workspace"), ("1", "workspace-back")):
+            with self.subTest(workspace=name, keys=self.manager.shortcuts[keys]):
+                self.screen.key(*self.manager.shortcuts[keys])
+                self.assertEqual(eventually(self.session.workspace, name), name)
+                self.assert_as_the_rules_say(p, model)
+                self.assertTrue(eventually(p.line_shows, True), "the line shows")
+                if name != "1" and self.session.keys_only_on_own_workspace:
+                    continue
+                # A click on the line gives it the keys.
                 self.screen.click(WIDTH // 3, model.position + 1)
                 self.assert_keys_reach_the_line(p, model)
 
@@ -378,6 +400,9 @@ class WindowManagerTable:
                 self.assert_as_the_rules_say(p, model)
 
     def test_minimise_hides_the_line_and_its_bubble_and_restoring_shows_both(self):
+        no_minimise = getattr(self.session, "no_minimise", None)
+        if no_minimise:
+            self.skipTest(no_minimise)
         ways = [("xdotool windowminimize", None)]
         if "minimise" in self.manager.shortcuts:
             ways.append(("shortcut", self.manager.shortcuts["minimise"]))
@@ -401,6 +426,36 @@ class WindowManagerTable:
 
 
 case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")
+
+
+class UnderWestonXWayland(unittest.TestCase):
+    """weston gives an X window the focus only for a click or a key that passes through
+    weston itself, and its headless backend has no input device (nor a virtual one): the
+    line never has the keys there, and the table's cases cannot run. What holds: the line
+    and its bubble land where the rules put them, where weston's X window manager places
+    the managed windows itself."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = open_session("weston", WIDTH, HEIGHT)
+        cls.addClassCleanup(cls.session.stop)
+        cls.screen = Screen(cls.session)
+
+    def test_the_line_and_its_bubble_land_where_the_rules_put_them(self):
+        screen = self.screen
+        size = {False: (WIDTH, LINE_THICKNESS), True: (LINE_THICKNESS, HEIGHT)}
+        for vertical in (False, True):
+            for position in (*STARTS, 500):
+                with self.subTest(vertical=vertical, position=position):
+                    model = LineModel(vertical, (WIDTH, HEIGHT), position, NAME)
+                    p = Program(self.session, screen, "1" if vertical else "0", str(position), NAME)
+                    self.addCleanup(p.stop)
+                    p.wait_windows()
+                    want = ((*model.line(), *size[vertical]), (*model.bubble, *BUBBLE_SIZE))
+                    seen = eventually(lambda: (screen.rect(p.line), screen.rect(p.bubble)), want)
+                    self.assertEqual(seen, want)
+                    p.stop()
+
 
 if __name__ == "__main__":
     unittest.main()
