@@ -28,8 +28,8 @@ from wayland_sessions import open_session
 WIDTH, HEIGHT = 1280, 1024
 NAME = "Table"
 MANAGERS = ["openbox-stock", "xfwm4", "marco", "metacity", "mutter", "kwin"]
-# Through XWayland (wayland_sessions.py).
-MANAGERS += ["sway", "mutter-wayland", "kwin-wayland", "weston"]
+# Through XWayland (wayland_sessions.py); weston's row is UnderWestonXWayland below.
+MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
 # What another program asks of the line's managed window through the window manager:

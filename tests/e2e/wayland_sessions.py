@@ -76,17 +76,6 @@ class CompositorSession(Session):
         """A folder of the compositor's own (its runtime folder and home), 0700."""
         return tempfile.mkdtemp(prefix=f"{name}-", dir=self._runtime_dir())
 
-    def _launch(self, argv, env):
-        proc = subprocess.Popen(
-            argv,
-            env=env,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            preexec_fn=child_process.die_with_parent,
-        )
-        self._procs.append(proc)
-        return proc
-
     def _wait_told(self, proc, told, what, timeout=20):
         """Waits for the file that the compositor's start-up command writes: its X display,
         then whatever else it printed there; returns those."""
@@ -166,7 +155,7 @@ class SwaySession(CompositorSession):
                 "--pdeathsig=TERM",
                 *argv,
             ]
-        proc = self._launch(argv, env)
+        proc = self._spawn(argv, env)
         (self.wayland_display,) = self._wait_told(proc, told, "sway")[:1]
         self.wayland_dir = folder
         self.seat_input = self.compositor_input()
@@ -299,7 +288,7 @@ class MutterWaylandSession(CompositorSession):
             "-c",
             f"{self.announcing(told)} && exec sleep 100000",
         ]
-        proc = self._launch(argv, self.compositor_env(folder))
+        proc = self._spawn(argv, self.compositor_env(folder))
         said = self._wait_told(proc, told, "mutter")
         self.wayland_display, self.xauthority = said[0], said[-1]
         return proc
@@ -366,7 +355,7 @@ class KwinWaylandSession(CompositorSession):
             str(self.height),
             script,
         ]
-        proc = self._launch(argv, self.compositor_env(folder))
+        proc = self._spawn(argv, self.compositor_env(folder))
         self.wayland_display = self._wait_told(proc, told, "kwin_wayland", 40)[0]
         return proc
 
@@ -391,7 +380,7 @@ class WestonSession(CompositorSession):
             "--idle-time=0",
             f"--log={log}",
         ]
-        proc = self._launch(argv, self.compositor_env(folder))
+        proc = self._spawn(argv, self.compositor_env(folder))
         found = []
 
         def listening():
