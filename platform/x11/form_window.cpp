@@ -70,9 +70,9 @@ FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& para
   attributes.colormap = x.colormap();
   attributes.border_pixel = 0;
   attributes.background_pixmap = None;  // painted by us only: no flash of a background
-  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                          PointerMotionMask | KeyPressMask | EnterWindowMask | LeaveWindowMask |
-                          FocusChangeMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask |
+                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                          EnterWindowMask | LeaveWindowMask | FocusChangeMask;
   window_ = XCreateWindow(
       d, x.root(), requested_.Left, requested_.Top, static_cast<unsigned>(requested_.Width()),
       static_cast<unsigned>(requested_.Height()), 0, x.depth(), InputOutput, x.visual(),

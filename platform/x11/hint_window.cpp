@@ -29,7 +29,7 @@ void HintWindow::Create() {
   attributes.colormap = x.colormap();
   attributes.border_pixel = 0;
   attributes.background_pixmap = None;
-  attributes.event_mask = ExposureMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
   window_ = XCreateWindow(
       x.display(), x.root(), 0, 0, 1, 1, 0, x.depth(), InputOutput, x.visual(),
       CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);

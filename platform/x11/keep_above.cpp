@@ -6,6 +6,10 @@
 
 namespace platform::x11 {
 
+KeepAbove::KeepAbove(const XConnection& x, long rootMask) : x_(x), rootMask_(rootMask) {
+  XSelectInput(x_.display(), x_.root(), rootMask_);
+}
+
 void KeepAbove::AddOurs(Window w) {
   if (!Ours(w)) ours_.push_back(w);
 }
@@ -14,6 +18,7 @@ void KeepAbove::RemoveOurs(Window w) {
   std::erase(ours_, w);
   std::erase(kept_, w);
   ourGeometry_.erase(w);
+  visibility_.erase(w);
 }
 
 void KeepAbove::Keep(Window w, bool keep) {
@@ -35,8 +40,65 @@ bool KeepAbove::Ours(Window w) const {
   return std::find(ours_.begin(), ours_.end(), w) != ours_.end();
 }
 
+bool KeepAbove::Kept(Window w) const {
+  return std::find(kept_.begin(), kept_.end(), w) != kept_.end();
+}
+
+void KeepAbove::SetCompositing(bool compositing) {
+  compositing_ = compositing;
+  dirty_ = true;
+}
+
+// A kept window that X calls unobscured needs nothing; one that is obscured, or whose
+// state X has not told yet, may be covered later where it is not covered now, and X says
+// nothing of that.
+bool KeepAbove::MustWatchRoot() const {
+  if (kept_.empty()) return false;
+  if (compositing_) return true;
+  return std::any_of(kept_.begin(), kept_.end(), [this](Window w) {
+    const auto found = visibility_.find(w);
+    return found == visibility_.end() || found->second != VisibilityUnobscured;
+  });
+}
+
+void KeepAbove::WatchRoot(bool watch) {
+  watching_ = watch;
+  XSelectInput(x_.display(), x_.root(), rootMask_ | (watch ? SubstructureNotifyMask : 0));
+  // What is known of other windows holds only while their events reach us.
+  others_.clear();
+  dirty_ = dirty_ || watch;
+}
+
+void KeepAbove::OurEvent(const XEvent& e) {
+  switch (e.type) {
+    case VisibilityNotify:
+      visibility_[e.xvisibility.window] = e.xvisibility.state;
+      if (e.xvisibility.state != VisibilityUnobscured && Kept(e.xvisibility.window)) dirty_ = true;
+      break;
+    case MapNotify:
+      if (Kept(e.xmap.window)) dirty_ = true;
+      break;
+    case UnmapNotify:
+      visibility_.erase(e.xunmap.window);
+      break;
+    case ConfigureNotify: {
+      // Restacked without moving: someone (we ourselves, or another client) raised or
+      // lowered it.
+      const XConfigureEvent& c = e.xconfigure;
+      const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
+      auto [at, added] = ourGeometry_.try_emplace(c.window, now);
+      if (!added && at->second == now && Kept(c.window)) dirty_ = true;
+      at->second = now;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void KeepAbove::RootEvent(const XEvent& e) {
   switch (e.type) {
+    // Our own windows' events reach us from the windows themselves (OurEvent).
     case MapNotify:
       if (Ours(e.xmap.window)) break;
       if (auto found = others_.find(e.xmap.window); found != others_.end())
@@ -57,14 +119,7 @@ void KeepAbove::RootEvent(const XEvent& e) {
       break;
     case ConfigureNotify: {
       const XConfigureEvent& c = e.xconfigure;
-      if (Ours(c.window)) {
-        // Our own window restacked without moving: someone may have lowered it.
-        const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
-        auto [at, added] = ourGeometry_.try_emplace(c.window, now);
-        if (!added && at->second == now) dirty_ = true;
-        at->second = now;
-        break;
-      }
+      if (Ours(c.window) || c.window == x_.root()) break;
       if (auto found = others_.find(c.window); found != others_.end())
         found->second.overrideRedirect = c.override_redirect;
       dirty_ = dirty_ || !c.override_redirect;
@@ -93,9 +148,11 @@ bool KeepAbove::Covers(Window w) {
 }
 
 void KeepAbove::Check() {
+  if (const bool watch = MustWatchRoot(); watch != watching_) WatchRoot(watch);
   if (!dirty_) return;
   dirty_ = false;
   if (kept_.empty()) return;
+  if (!watching_) others_.clear();  // no events told us of them
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;

@@ -1,8 +1,14 @@
 // Keeps our unmanaged windows above every window that the window manager manages. X has
-// no "always on top" for override-redirect windows, so we watch the root's stacking and
-// raise ours again when a managed (not override-redirect) window lies above them. Never
-// over another override-redirect window: two lines would raise over each other for ever,
-// and menus and tooltips are override-redirect too.
+// no "always on top" for override-redirect windows, so we raise ours again when a managed
+// (not override-redirect) window lies above them. Never over another override-redirect
+// window: two lines would raise over each other for ever, and menus and tooltips are
+// override-redirect too.
+//
+// What wakes us: X tells each kept window when it becomes obscured (VisibilityNotify), so
+// while every kept window is unobscured nothing another client does to other windows
+// reaches us. Only while one is obscured by what we may not raise over (another line,
+// a menu, the screen's edge), or while a compositor runs (X then calls every redirected
+// window unobscured), do we watch the root's SubstructureNotify as well.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -18,7 +24,8 @@ class XConnection;
 
 class KeepAbove {
  public:
-  explicit KeepAbove(const XConnection& x) : x_(x) {}
+  // `rootMask`: the root's events the backend selects for itself.
+  KeepAbove(const XConnection& x, long rootMask);
 
   // Our top-level windows; a window of ours never makes another of ours be raised.
   void AddOurs(Window w);
@@ -26,10 +33,16 @@ class KeepAbove {
   // Whether `w` (one of ours, mapped) is to be kept above; kept windows are raised in the
   // order they were first kept, so the later ones (the bubble) end on top.
   void Keep(Window w, bool keep);
+  // Whether a compositor runs.
+  void SetCompositing(bool compositing);
 
+  // An event of one of our own windows (VisibilityNotify, ConfigureNotify, MapNotify,
+  // UnmapNotify; others are ignored).
+  void OurEvent(const XEvent& event);
   // A SubstructureNotify event of the root.
   void RootEvent(const XEvent& event);
-  // After a batch of events: raises ours when a managed window now lies above them.
+  // After a batch of events: raises ours when a managed window now lies above them, and
+  // watches the root only while it has to.
   void Check();
 
  private:
@@ -40,12 +53,19 @@ class KeepAbove {
   };
   bool Covers(Window w);  // a mapped, visible, managed window
   bool Ours(Window w) const;
+  bool Kept(Window w) const;
+  bool MustWatchRoot() const;
+  void WatchRoot(bool watch);
 
   const XConnection& x_;
+  const long rootMask_;
   std::vector<Window> ours_;
   std::vector<Window> kept_;
   std::unordered_map<Window, Rect> ourGeometry_;
-  std::unordered_map<Window, Info> others_;  // top-level windows of other clients, as known
+  std::unordered_map<Window, int> visibility_;  // ours, as X last told; absent: not told
+  std::unordered_map<Window, Info> others_;     // top-level windows of other clients, as known
+  bool compositing_ = false;
+  bool watching_ = false;
   bool dirty_ = false;
 };
 

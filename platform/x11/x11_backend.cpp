@@ -14,10 +14,11 @@
 namespace platform::x11 {
 
 X11Backend::X11Backend(Display* display)
-    : x_(display), monitor_(x_), keepAbove_(x_), colours_(display), app_(x_, timers_) {
-  // The root's notices tell when another window comes above ours, and when the screen
-  // changes size.
-  XSelectInput(display, x_.root(), SubstructureNotifyMask | StructureNotifyMask);
+    : x_(display),
+      monitor_(x_),
+      keepAbove_(x_, StructureNotifyMask),  // the root's own notices: the screen's size
+      colours_(display),
+      app_(x_, timers_) {
   int errorBase = 0;
   if (XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) {
     // A compositor starting or stopping changes how the bubble's pixels are drawn.
@@ -88,7 +89,7 @@ void X11Backend::Show(NativeHandle window) {
   KeepAboveIfShown(*w);
   if (w->MainForm()) {
     app_.Map();
-    focusKnown_ = false;
+    focusAsked_ = true;
     app_.Activate(CurrentTime);
   }
   XFlush(x_.display());
@@ -123,17 +124,20 @@ void X11Backend::Invalidate(NativeHandle window) {
 void X11Backend::LabelChanged(NativeHandle window, const Label&) { Invalidate(window); }
 
 // The line has the keyboard when its application window (or the line itself) has the X
-// focus. Asked of X, so exact at once after our own request; the answer holds until the
-// next event is read or we ask for the focus ourselves (a move handler asks twice).
+// focus. The focus is followed from FocusIn and FocusOut; only right after a request of
+// our own is X asked once, since the request may have been refused and its FocusIn is
+// still on its way.
 bool X11Backend::HasFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr) return false;
-  if (!focusKnown_) {
+  if (focusAsked_) {
     int revert = 0;
-    XGetInputFocus(x_.display(), &focus_, &revert);
-    focusKnown_ = true;
+    ::Window focus = 0;
+    XGetInputFocus(x_.display(), &focus, &revert);
+    focusAsked_ = false;
+    focus_ = OursOrNone(focus);  // its FocusIn or FocusOut tells the program's activation
   }
-  return focus_ == w->id() || (w->MainForm() && focus_ == app_.id() && focus_ != 0);
+  return focus_ != 0 && (focus_ == w->id() || (w->MainForm() && focus_ == app_.id()));
 }
 
 // Focus requests go to the line, through its application window; the bubble never takes
@@ -141,6 +145,7 @@ bool X11Backend::HasFocus(NativeHandle window) {
 void X11Backend::SetFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr || !w->MainForm()) return;
+  focusAsked_ = true;
   // At the current time: the user's last event may be older than a focus change made
   // since in another client (the menu's or the prompt's), and X ignores a request
   // older than that.
@@ -156,7 +161,7 @@ void X11Backend::ActivateByClick(Time time) {
 // unmapped it (another herbstluftwm tag, which knows no sticky windows) the line itself
 // takes the focus, and its keys come to it directly.
 void X11Backend::Activate(Time time, ::Window line) {
-  focusKnown_ = false;
+  focusAsked_ = true;
   if (app_.UnmappedByManager())
     XSetInputFocus(x_.display(), line, RevertToParent, time);
   else
@@ -211,20 +216,39 @@ void X11Backend::ReadCompositor() {
   const bool compositing = XGetSelectionOwner(x_.display(), x_.atom(A::NET_WM_CM_S0)) != 0;
   if (compositing == compositing_) return;
   compositing_ = compositing;
+  keepAbove_.SetCompositing(compositing);
   for (const auto& w : windows_) w->Invalidate();
 }
 
+::Window X11Backend::OursOrNone(::Window w) const {
+  if (w == 0) return 0;
+  if (w == app_.id()) return w;
+  for (const auto& form : windows_)
+    if (form->id() == w) return w;
+  return 0;
+}
+
+// A FocusIn or FocusOut of one of our windows, which have no children: the focus is on it,
+// or has left it. A keyboard grab (an open menu's) leaves the focus where it was, and focus
+// that follows the pointer (PointerRoot) is no focus of ours.
+void X11Backend::FocusEvent(const XFocusChangeEvent& f) {
+  if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
+  if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
+    return;
+  if (f.type == FocusIn)
+    FocusIs(f.window);
+  else if (focus_ == f.window)
+    FocusIs(0);
+}
+
 // The program is active while the X focus is on a window of ours (the application window,
-// in practice); a keyboard grab (an open menu's) leaves the focus where it was.
-void X11Backend::FocusChanged() {
-  ::Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(x_.display(), &focus, &revert);
-  bool active = focus != 0 && focus == app_.id();
-  for (const auto& w : windows_) active = active || (focus != 0 && focus == w->id());
-  if (active == active_) return;
-  active_ = active;
-  Application.NativeActivated(active);
+// in practice).
+void X11Backend::FocusIs(::Window focus) {
+  focus_ = OursOrNone(focus);
+  const bool ours = focus_ != 0;
+  if (ours == active_) return;
+  active_ = ours;
+  Application.NativeActivated(ours);
 }
 
 void X11Backend::ProgramHidden(bool hidden) {
@@ -261,7 +285,6 @@ void X11Backend::WindowLost(::Window id) {
 }
 
 void X11Backend::Dispatch(XEvent& e) {
-  focusKnown_ = false;
   if (e.type == MappingNotify) {
     // The keyboard's symbols or modifiers changed (another layout, a new device).
     XRefreshKeyboardMapping(&e.xmapping);
@@ -282,18 +305,20 @@ void X11Backend::Dispatch(XEvent& e) {
     WindowLost(e.xdestroywindow.window);
     return;
   }
-  if (e.type == FocusIn || e.type == FocusOut) FocusChanged();
+  if (e.type == FocusIn || e.type == FocusOut) FocusEvent(e.xfocus);
   if (e.type == KeyPress && e.xkey.window == app_.id()) {
     KeyPressed(e.xkey);
     return;
   }
   if (hint_.id() != 0 && e.xany.window == hint_.id()) {
+    keepAbove_.OurEvent(e);
     hint_.HandleEvent(e);
     return;
   }
   if (app_.HandleEvent(e) || guard_.HandleEvent(e)) return;
   for (const auto& w : windows_)
     if (w->id() == e.xany.window) {
+      keepAbove_.OurEvent(e);
       w->HandleEvent(e);
       return;
     }
@@ -320,7 +345,6 @@ void X11Backend::Run() {
   while (running_) {
     DispatchPending();
     if (!running_) break;
-    focusKnown_ = false;
     timers_.FireDue();
     if (!running_) break;
     AfterEvents();
