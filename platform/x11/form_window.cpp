@@ -17,14 +17,17 @@ namespace platform::x11 {
 
 namespace {
 
+// Paints a form's fills, and tells which colours it filled with.
 class DrawableCanvas final : public Canvas {
  public:
-  DrawableCanvas(const XConnection& x, Drawable target, GC gc, int width, int height)
-      : x_(x), target_(target), gc_(gc), width_(width), height_(height) {}
+  DrawableCanvas(const XConnection& x, Drawable target, GC gc, int width, int height,
+                 std::vector<Rgb>& filled)
+      : x_(x), target_(target), gc_(gc), width_(width), height_(height), filled_(filled) {}
   void FillRect(const Rect& r) override {
     const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
     const int right = std::min(r.Right, width_), bottom = std::min(r.Bottom, height_);
     if (right <= left || bottom <= top) return;
+    filled_.push_back(Brush.Color);
     XSetForeground(x_.display(), gc_, x_.Pixel(Brush.Color));
     XFillRectangle(x_.display(), target_, gc_, left, top, static_cast<unsigned>(right - left),
                    static_cast<unsigned>(bottom - top));
@@ -35,6 +38,7 @@ class DrawableCanvas final : public Canvas {
   Drawable target_;
   GC gc_;
   int width_, height_;
+  std::vector<Rgb>& filled_;
 };
 
 MouseButton ButtonOf(unsigned button) {
@@ -85,7 +89,9 @@ FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& para
 
 FormWindow::~FormWindow() {
   Display* d = backend_.X().display();
-  if (buffer_ != 0) XFreePixmap(d, buffer_);
+  FreeBuffer();
+  if (windowPicture_ != 0) XRenderFreePicture(d, windowPicture_);
+  if (alphaMask_ != 0) XRenderFreePicture(d, alphaMask_);
   XFreeGC(d, gc_);
   if (window_ != 0) XDestroyWindow(d, window_);
 }
@@ -296,14 +302,16 @@ void FormWindow::PaintIfDue() {
   Paint();
 }
 
-void FormWindow::DrawForm(Drawable target, int width, int height) {
+std::vector<Rgb> FormWindow::DrawForm(Drawable target, int width, int height) {
   const XConnection& x = backend_.X();
-  XSetForeground(x.display(), gc_, x.Pixel(backend_.Resolve(form_.GetColor())));
+  std::vector<Rgb> filled{backend_.Resolve(form_.GetColor())};
+  XSetForeground(x.display(), gc_, x.Pixel(filled.front()));
   XFillRectangle(x.display(), target, gc_, 0, 0, static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
-  DrawableCanvas canvas(x, target, gc_, width, height);
+  DrawableCanvas canvas(x, target, gc_, width, height, filled);
   form_.NativePaint(canvas);
   DrawLabels(target, width, height);
+  return filled;
 }
 
 void FormWindow::DrawLabels(Drawable target, int width, int height) {
@@ -316,32 +324,102 @@ void FormWindow::DrawLabels(Drawable target, int width, int height) {
   }
 }
 
-void FormWindow::Paint() {
-  const int width = requested_.Width(), height = requested_.Height();
-  if (layered_ && (colorKey_ || alpha_ != 255)) {
-    PaintLayered(width, height);
-  } else {
-    DrawForm(window_, width, height);
+// Whether a pixel of the colour key may be among those painted: where the form or its
+// paint handler fills with it, or where its labels' text blends into it.
+bool FormWindow::KeyMayShow(const std::vector<Rgb>& filled) {
+  if (!colorKey_) return false;
+  if (std::find(filled.begin(), filled.end(), *colorKey_) != filled.end()) return true;
+  const FontResource& font = form_.Resource().font;
+  const Rgb ink = backend_.Resolve(font.FontColor);
+  for (const Label* label : form_.Labels()) {
+    if (label->Caption().empty()) continue;
+    for (Rgb paper : filled)
+      if (backend_.Text(font.HeightPixels).MayLeave(*colorKey_, ink, paper)) return true;
   }
+  return false;
 }
 
-// The layered bubble: drawn off screen, then its pixels made what a compositor blends:
-// alpha premultiplied, the colour key fully transparent. Without a compositor X shows the
-// colours as they are, so they are drawn opaque and the keyed pixels are cut out of the
-// shape instead.
+void FormWindow::Paint() {
+  const int width = requested_.Width(), height = requested_.Height();
+  painted_ = Captions();
+  if (!layered_ || (!colorKey_ && alpha_ == 255)) {
+    DrawForm(window_, width, height);
+    return;
+  }
+  // Layered: without a compositor X shows the colours as they are, so the bubble is drawn
+  // straight into its window; with one, drawn off screen and copied at its alpha. Only
+  // where the colour key may show are its pixels read back to find the keyed ones.
+  const bool blend = backend_.Compositing() && backend_.X().hasAlpha();
+  if (!blend) FreeBuffer();
+  const std::vector<Rgb> filled = DrawForm(blend ? Buffer(width, height) : window_, width, height);
+  if (KeyMayShow(filled)) {
+    PaintLayered(width, height);
+    return;
+  }
+  if (blend) CopyAtAlpha(width, height);
+  keyed_.clear();
+  if (!appliedKeyed_.empty()) ApplyShape();
+}
+
+std::vector<std::string> FormWindow::Captions() const {
+  std::vector<std::string> captions;
+  for (const Label* label : form_.Labels()) captions.push_back(label->Caption());
+  return captions;
+}
+
+void FormWindow::LabelChanged() {
+  if (Captions() != painted_) paintPending_ = true;
+}
+
+Pixmap FormWindow::Buffer(int width, int height) {
+  const XConnection& x = backend_.X();
+  if (buffer_ != 0 && bufferWidth_ == width && bufferHeight_ == height) return buffer_;
+  FreeBuffer();
+  buffer_ = XCreatePixmap(x.display(), window_, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), static_cast<unsigned>(x.depth()));
+  bufferWidth_ = width;
+  bufferHeight_ = height;
+  return buffer_;
+}
+
+void FormWindow::FreeBuffer() {
+  Display* d = backend_.X().display();
+  if (bufferPicture_ != 0) XRenderFreePicture(d, bufferPicture_);
+  if (buffer_ != 0) XFreePixmap(d, buffer_);
+  bufferPicture_ = 0;
+  buffer_ = 0;
+}
+
+// The buffer's pixels premultiplied at the layered alpha, as a compositor blends them: X
+// does it (src IN alpha), so nothing travels back to us.
+void FormWindow::CopyAtAlpha(int width, int height) {
+  Display* d = backend_.X().display();
+  XRenderPictFormat* format = XRenderFindVisualFormat(d, backend_.X().visual());
+  if (format == nullptr) return;
+  if (windowPicture_ == 0) windowPicture_ = XRenderCreatePicture(d, window_, format, 0, nullptr);
+  if (bufferPicture_ == 0) bufferPicture_ = XRenderCreatePicture(d, buffer_, format, 0, nullptr);
+  if (alphaMask_ == 0 || maskAlpha_ != alpha_) {
+    if (alphaMask_ != 0) XRenderFreePicture(d, alphaMask_);
+    const XRenderColor alpha{0, 0, 0, static_cast<unsigned short>(alpha_ * 257)};
+    alphaMask_ = XRenderCreateSolidFill(d, &alpha);
+    maskAlpha_ = alpha_;
+  }
+  XRenderComposite(d, PictOpSrc, bufferPicture_, alphaMask_, windowPicture_, 0, 0, 0, 0, 0, 0,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+// The layered bubble where the colour key may show: drawn off screen, then its pixels read
+// back and made what a compositor blends: alpha premultiplied, the colour key fully
+// transparent. Without a compositor X shows the colours as they are, so they are drawn
+// opaque and the keyed pixels are cut out of the shape instead.
 void FormWindow::PaintLayered(int width, int height) {
   const XConnection& x = backend_.X();
   Display* d = x.display();
-  if (buffer_ == 0 || bufferWidth_ != width || bufferHeight_ != height) {
-    if (buffer_ != 0) XFreePixmap(d, buffer_);
-    buffer_ = XCreatePixmap(d, window_, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            static_cast<unsigned>(x.depth()));
-    bufferWidth_ = width;
-    bufferHeight_ = height;
-  }
-  DrawForm(buffer_, width, height);
-  XImage* image = XGetImage(d, buffer_, 0, 0, static_cast<unsigned>(width),
+  const Pixmap buffer = Buffer(width, height);
+  DrawForm(buffer, width, height);
+  XImage* image = XGetImage(d, buffer, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!backend_.Compositing()) FreeBuffer();
   if (image == nullptr) return;
   const bool blend = backend_.Compositing() && x.hasAlpha();
   // Pixels are read in place: 32 bits each in our own byte order, as a local server

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -37,6 +39,9 @@ class FormWindow {
   void SetTopmost(bool topmost);
   void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
   void Invalidate() { paintPending_ = true; }
+  // A label's caption was set: a paint is due only when a caption differs from the one on
+  // the screen.
+  void LabelChanged();
   // Spans of the window's shape, or none for the whole rectangle.
   void SetShape(std::vector<XRectangle> spans);
   void SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint8_t> alpha);
@@ -52,8 +57,13 @@ class FormWindow {
  private:
   void Paint();
   void PaintLayered(int width, int height);
-  void DrawForm(Drawable target, int width, int height);
+  std::vector<Rgb> DrawForm(Drawable target, int width, int height);  // the colours filled
   void DrawLabels(Drawable target, int width, int height);
+  bool KeyMayShow(const std::vector<Rgb>& filled);
+  void CopyAtAlpha(int width, int height);
+  Pixmap Buffer(int width, int height);
+  void FreeBuffer();
+  std::vector<std::string> Captions() const;
   void ApplyShape();
   void ButtonPressed(const XButtonEvent& e);
   void ButtonReleased(const XButtonEvent& e);
@@ -85,8 +95,11 @@ class FormWindow {
   bool layered_ = false;
   std::optional<Rgb> colorKey_;
   std::uint8_t alpha_ = 255;
-  Pixmap buffer_ = 0;
+  std::vector<std::string> painted_;  // the captions as last painted
+  Pixmap buffer_ = 0;                 // kept only while a compositor runs
   int bufferWidth_ = 0, bufferHeight_ = 0;
+  Picture bufferPicture_ = 0, windowPicture_ = 0, alphaMask_ = 0;
+  std::uint8_t maskAlpha_ = 0;
 };
 
 }  // namespace platform::x11

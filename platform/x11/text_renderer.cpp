@@ -258,6 +258,47 @@ bool TextRenderer::OpenedByFontconfig() {
 
 bool TextRenderer::SearchedFallbacks() const { return fonts_ && fonts_->SearchedFallbacks(); }
 
+// X blends a glyph's edge as ink * m + paper * (1 - m) per channel, rounded as 8-bit
+// products are; sub-pixel text has a coverage m of its own for each channel.
+bool TextRenderer::MayLeave(Rgb colour, Rgb ink, Rgb paper) {
+  Measure();
+  const auto mul = [](int a, int b) {
+    const int t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+  };
+  const auto near = [&](int i, int p, int c, int m) {
+    const int blended = std::min(mul(i, m) + mul(p, 255 - m), 255);
+    return blended >= c - 1 && blended <= c + 1;
+  };
+  const int inks[] = {ink.r, ink.g, ink.b}, papers[] = {paper.r, paper.g, paper.b},
+            target[] = {colour.r, colour.g, colour.b};
+  XftFont* font = fonts_->Primary();
+  FcBool antialias = FcTrue;
+  int rgba = FC_RGBA_UNKNOWN;
+  if (font != nullptr) {
+    FcPatternGetBool(font->pattern, FC_ANTIALIAS, 0, &antialias);
+    FcPatternGetInteger(font->pattern, FC_RGBA, 0, &rgba);
+  }
+  const bool subpixel =
+      rgba == FC_RGBA_RGB || rgba == FC_RGBA_BGR || rgba == FC_RGBA_VRGB || rgba == FC_RGBA_VBGR;
+  const int step = antialias ? 1 : 255;  // unsmoothed text has no edges
+  if (subpixel) {
+    for (int c = 0; c < 3; ++c) {
+      bool reached = false;
+      for (int m = 0; m <= 255 && !reached; m += step)
+        reached = near(inks[c], papers[c], target[c], m);
+      if (!reached) return false;
+    }
+    return true;
+  }
+  for (int m = 0; m <= 255; m += step) {
+    bool all = true;
+    for (int c = 0; c < 3 && all; ++c) all = near(inks[c], papers[c], target[c], m);
+    if (all) return true;
+  }
+  return false;
+}
+
 void TextRenderer::DrawLabel(Drawable drawable, int width, int height, std::string_view caption,
                              Rgb color, LabelOptions options) {
   Measure();

@@ -41,6 +41,10 @@ class TextRenderer {
   // The font as the layout sees it (opens it on first use).
   TextMeasure& Measure();
 
+  // Whether text in `ink` drawn over `paper` may leave a pixel of exactly `colour` (within
+  // one level), at any coverage of its anti-aliased edges.
+  bool MayLeave(Rgb colour, Rgb ink, Rgb paper);
+
   // How the first font was opened: its file, and whether that took a fontconfig match.
   std::string FontFile();
   bool OpenedByFontconfig();

@@ -121,7 +121,9 @@ void X11Backend::Invalidate(NativeHandle window) {
   if (FormWindow* w = Window(window)) w->Invalidate();
 }
 
-void X11Backend::LabelChanged(NativeHandle window, const Label&) { Invalidate(window); }
+void X11Backend::LabelChanged(NativeHandle window, const Label&) {
+  if (FormWindow* w = Window(window)) w->LabelChanged();
+}
 
 // The line has the keyboard when its application window (or the line itself) has the X
 // focus. The focus is followed from FocusIn and FocusOut; only right after a request of
