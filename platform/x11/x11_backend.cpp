@@ -332,10 +332,14 @@ void X11Backend::AfterEvents() {
   keepAbove_.Check();
 }
 
+// What has come is read once, without flushing: our requests go out together, after the
+// repaints, when the loop is about to sleep.
 void X11Backend::DispatchPending() {
+  Display* d = x_.display();
   XEvent event;
-  while (XPending(x_.display())) {
-    XNextEvent(x_.display(), &event);
+  for (int queued = XEventsQueued(d, QueuedAfterReading); queued > 0;
+       queued = XEventsQueued(d, QueuedAlready)) {
+    XNextEvent(d, &event);
     Dispatch(event);
   }
   AfterEvents();
@@ -350,7 +354,8 @@ void X11Backend::Run() {
     timers_.FireDue();
     if (!running_) break;
     AfterEvents();
-    if (XPending(d)) continue;  // flushes our requests too
+    XFlush(d);
+    if (XEventsQueued(d, QueuedAlready) > 0) continue;  // read meanwhile (a reply's wait)
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     poll(&fd, 1, timers_.MillisecondsToNext());
   }
@@ -358,7 +363,10 @@ void X11Backend::Run() {
 
 void X11Backend::Quit() { running_ = false; }
 
-void X11Backend::ProcessMessages() { DispatchPending(); }
+void X11Backend::ProcessMessages() {
+  DispatchPending();
+  XFlush(x_.display());
+}
 
 void X11Backend::StartTimer(Timer& timer, int intervalMs) { timers_.Start(timer, intervalMs); }
 
@@ -386,6 +394,7 @@ DialogContext X11Backend::DialogNow() {
   XFlush(x_.display());
   return {app_.id(), userTime_, ConnectionNumber(x_.display()), [this] {
             DispatchPending();
+            XFlush(x_.display());
             return running_;
           }};
 }
