@@ -44,3 +44,17 @@ def cpu_seconds(pid):
     """CPU time of the whole process (all threads), in nanosecond resolution."""
     # The kernel's per-process CPU clock: CPUCLOCK_SCHED of the process `pid`.
     return time.clock_gettime(((~pid) << 3) | 2)
+
+
+def voluntary_switches(pid):
+    """Voluntary context switches of all threads: the times the process slept and woke."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # the thread ended while we looked
+            pass
+    return total

@@ -17,6 +17,7 @@ void KeepAbove::AddOurs(Window w) {
 void KeepAbove::RemoveOurs(Window w) {
   std::erase(ours_, w);
   std::erase(kept_, w);
+  std::erase(raised_, w);
   ourGeometry_.erase(w);
   visibility_.erase(w);
 }
@@ -49,15 +50,15 @@ void KeepAbove::SetCompositing(bool compositing) {
   dirty_ = true;
 }
 
-// A kept window that X calls unobscured needs nothing; one that is obscured, or whose
-// state X has not told yet, may be covered later where it is not covered now, and X says
-// nothing of that.
+// A kept window that X calls unobscured needs nothing; one that is obscured may be covered
+// later where it is not covered now, and X says nothing of that. A window just mapped is
+// told its state at once.
 bool KeepAbove::MustWatchRoot() const {
   if (kept_.empty()) return false;
   if (compositing_) return true;
   return std::any_of(kept_.begin(), kept_.end(), [this](Window w) {
     const auto found = visibility_.find(w);
-    return found == visibility_.end() || found->second != VisibilityUnobscured;
+    return found != visibility_.end() && found->second != VisibilityUnobscured;
   });
 }
 
@@ -82,13 +83,19 @@ void KeepAbove::OurEvent(const XEvent& e) {
       visibility_.erase(e.xunmap.window);
       break;
     case ConfigureNotify: {
-      // Restacked without moving: someone (we ourselves, or another client) raised or
-      // lowered it.
+      // Restacked without moving: another client raised or lowered it, or it is the
+      // echo of our own raise.
       const XConfigureEvent& c = e.xconfigure;
       const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
       auto [at, added] = ourGeometry_.try_emplace(c.window, now);
-      if (!added && at->second == now && Kept(c.window)) dirty_ = true;
+      const bool restacked = !added && at->second == now;
       at->second = now;
+      if (!restacked || !Kept(c.window)) break;
+      if (const auto raised = std::find(raised_.begin(), raised_.end(), c.window);
+          raised != raised_.end())
+        raised_.erase(raised);
+      else
+        dirty_ = true;
       break;
     }
     default:
@@ -165,7 +172,10 @@ void KeepAbove::Check() {
     covered = !Ours(children[i]) && Covers(children[i]);
   if (children != nullptr) XFree(children);
   if (!covered) return;
-  for (Window w : kept_) XRaiseWindow(x_.display(), w);
+  for (Window w : kept_) {
+    XRaiseWindow(x_.display(), w);
+    raised_.push_back(w);
+  }
 }
 
 }  // namespace platform::x11

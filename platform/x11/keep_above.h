@@ -61,6 +61,7 @@ class KeepAbove {
   const long rootMask_;
   std::vector<Window> ours_;
   std::vector<Window> kept_;
+  std::vector<Window> raised_;  // raised by us, their restack not yet seen
   std::unordered_map<Window, Rect> ourGeometry_;
   std::unordered_map<Window, int> visibility_;  // ours, as X last told; absent: not told
   std::unordered_map<Window, Info> others_;     // top-level windows of other clients, as known
