@@ -52,9 +52,7 @@ class Windows:
 
 def _mapped(watcher, w, timeout=5.0):
     """Waits until openbox has managed and mapped `w` (its own MapNotify)."""
-    return watcher.wait_until(
-        lambda: w.get_attributes().map_state == X.IsViewable, timeout
-    )
+    return watcher.wait_until(lambda: w.get_attributes().map_state == X.IsViewable, timeout)
 
 
 def _on_top(watcher, line, cover):
@@ -109,7 +107,9 @@ def wake_ups(watcher, pid, line, motions, mapped, covers):
         before = procstat.voluntary_switches(pid)
         covering = []
         for i in range(covers):
-            covering.append(windows.make(100 + i * 100, LINE_Y - 20, COVER_SIZE, COVER_SIZE, 0xA02020))
+            covering.append(
+                windows.make(100 + i * 100, LINE_Y - 20, COVER_SIZE, COVER_SIZE, 0xA02020)
+            )
             if not _mapped(watcher, covering[-1]):
                 raise NotTaken(f"cover {i + 1} was not mapped within 5 s")
         watcher.drain(0.3)

@@ -45,6 +45,22 @@ bool KeepAbove::Kept(Window w) const {
   return std::find(kept_.begin(), kept_.end(), w) != kept_.end();
 }
 
+void KeepAbove::Release(Window w) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;
+  if (!watching_) others_.clear();  // no events told us of them
+  Window highest = 0;
+  for (unsigned i = count; i-- > 0 && highest == 0;)
+    if (!Ours(children[i]) && Covers(children[i])) highest = children[i];
+  if (children != nullptr) XFree(children);
+  if (highest == 0) return;
+  XWindowChanges below{};
+  below.sibling = highest;
+  below.stack_mode = Below;
+  XConfigureWindow(x_.display(), w, CWSibling | CWStackMode, &below);
+}
+
 void KeepAbove::SetCompositing(bool compositing) {
   compositing_ = compositing;
   dirty_ = true;

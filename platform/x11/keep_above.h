@@ -33,6 +33,10 @@ class KeepAbove {
   // Whether `w` (one of ours, mapped) is to be kept above; kept windows are raised in the
   // order they were first kept, so the later ones (the bubble) end on top.
   void Keep(Window w, bool keep);
+  // Puts `w`, no longer kept, under the highest managed window, so that a window the
+  // manager maps next (a prompt) comes above it: some managers (openbox) stack a new window
+  // right above their highest one, which is under ours.
+  void Release(Window w);
   // Whether a compositor runs.
   void SetCompositing(bool compositing);
 

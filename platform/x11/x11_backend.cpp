@@ -110,7 +110,11 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
   if (w == nullptr) return;
   w->SetTopmost(topmost);
   KeepAboveIfShown(*w);
-  if (topmost && w->Mapped()) w->Raise();
+  if (!w->Mapped()) return;
+  if (topmost)
+    w->Raise();
+  else
+    keepAbove_.Release(w->id());  // a prompt that opens now comes above it
 }
 
 void X11Backend::SetInputEnabled(NativeHandle window, bool enabled) {

@@ -451,21 +451,37 @@ class WindowManagerHints(unittest.TestCase):
                 )
             self.assertIsNone(SCREEN.cardinal(p.line, "_NET_WM_WINDOW_OPACITY"))
 
-    def test_line_and_bubble_stay_above_an_ordinary_window_also_after_a_prompt(self):
+    def test_the_prompt_lies_above_the_line_and_the_line_above_an_ordinary_window_after_it(self):
         magenta = (255, 0, 255)
         with Program(SESSION, SCREEN, "0", "200") as p:
-            p.menu_command(*MENU_PATHS["rename"])
-            p.prompt(RENAME_CAPTION)
+            p.menu_command(*MENU_PATHS["centre"])  # the prompt, centred, then crosses the line
+            wait_until(lambda: SCREEN.rect(p.line)[1] > 300, 5, "the line at the centre")
+            top = SCREEN.rect(p.line)[1]
+            p.menu_command(*MENU_PATHS["typed"])
+            px, py, pw, ph = SCREEN.frame_rect(p.prompt(MOVE_CAPTION))
+            self.assertTrue(py < top and top + 3 < py + ph, "the prompt crosses the line's row")
+            SCREEN.window_manager_sync(required=False)
+
+            def line_in_prompt():
+                rows = SCREEN.pixels(px, top, pw, 3)
+                return sum(pixel in (RED, YELLOW) for row in rows for pixel in row)
+
+            self.assertEqual(steady(line_in_prompt, 0.3), 0, "line pixels inside the prompt")
+            outside = [row[0] for row in SCREEN.pixels(max(px - 20, 0), top, 1, 3)]
+            self.assertEqual(outside, [RED, RED, YELLOW], "the line beside the prompt")
             SCREEN.key("Escape")
             p.prompt_closed()
             window = SCREEN.ordinary_window(magenta)
             try:
-                self.assertEqual(eventually(lambda: SCREEN.pixel(500, 600), magenta), magenta)
+                self.assertEqual(eventually(lambda: SCREEN.pixel(500, 100), magenta), magenta)
                 rows = eventually(
-                    lambda: [row[0] for row in SCREEN.pixels(500, 200, 1, 3)], [RED, RED, YELLOW]
+                    lambda: [row[0] for row in SCREEN.pixels(500, top, 1, 3)], [RED, RED, YELLOW]
                 )
-                self.assertEqual(rows, [RED, RED, YELLOW])
-                self.assertNotIn(SCREEN.pixel(35, 203 + 5), (magenta, BACKGROUND))
+                self.assertEqual(rows, [RED, RED, YELLOW], "the line above the window again")
+                bubble_x, bubble_y, _, bubble_h = p.bubble_rect()
+                self.assertNotIn(
+                    SCREEN.pixel(bubble_x + 35, bubble_y + bubble_h // 2), (magenta, BACKGROUND)
+                )
             finally:
                 window.destroy()
                 SCREEN.x.sync()
