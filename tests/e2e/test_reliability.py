@@ -16,7 +16,9 @@
   reaped) within 10 s of its last dialog, and the next right click brings a fresh one; one
   killed with its menu or prompt open is reaped, and the line and its menu work on;
 - a normal run that uses the menu and both prompts writes no file and prints nothing,
-  also without XDG_RUNTIME_DIR.
+  also without XDG_RUNTIME_DIR;
+- nothing that concerns the line (a quiet second, another window moving away from it)
+  wakes it: it sleeps instead of spinning.
 """
 
 import collections
@@ -26,7 +28,7 @@ import tempfile
 import time
 import unittest
 
-from Xlib import X, error
+from Xlib import X, Xutil, error
 
 import child_process
 from polling import changed, eventually, wait_until
@@ -332,6 +334,77 @@ class TheHelpersLife(unittest.TestCase):
                     program.menu_command(*MENU_PATHS["end"])
                     self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
                     self.assertEqual(program.stderr_text(), "")
+
+
+def process_state(pid):
+    """The one-letter state of /proc/PID/stat: S while it sleeps, R while it runs."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def voluntary_switches(pid):
+    """The times the process went to sleep, all its threads together."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{tid}/status") as f:
+            total += sum(int(line.split()[1]) for line in f if line.startswith("voluntary_"))
+    return total
+
+
+class Sleeping(unittest.TestCase):
+    """A line that nothing concerns sleeps. X tells it only when something covers it, so
+    neither a quiet second nor another window moving 1,000 times away from it wakes it:
+    the design's figure is at most one wake-up (a stray focus change), and ten is a fault.
+    A keep-above rule that restacks the line when nothing covers it spins, and shows here
+    as a running process and as wake-ups by the hundred."""
+
+    SAMPLES = 20
+    WAKE_UPS = 10
+
+    def test_an_idle_line_sleeps_over_a_quiet_second_and_while_another_window_moves(self):
+        program = Program(SESSION, SCREEN, "0", "200", "Idle")
+        self.addCleanup(program.stop)
+        program.wait_ready()
+        mover = self.window_away_from_the_line()
+        pid = program.window_pid
+        time.sleep(0.5)  # the program's answer to the new window's focus, if any
+
+        def quiet_second(step):
+            time.sleep(1.0 / self.SAMPLES)
+
+        def moves(step):
+            for i in range(1000 // self.SAMPLES):
+                mover.configure(x=300 + (step * 50 + i) % 200, y=450)
+                SCREEN.x.flush()
+                time.sleep(0.001)
+
+        for name, between in (("a quiet second", quiet_second), ("1,000 moves", moves)):
+            with self.subTest(over=name):
+                before = voluntary_switches(pid)
+                states = []
+                for step in range(self.SAMPLES):
+                    between(step)
+                    states.append(process_state(pid))
+                SCREEN.x.sync()
+                woken = voluntary_switches(pid) - before
+                self.assertEqual(states, ["S"] * self.SAMPLES, "sleeping at every sample")
+                self.assertLess(woken, self.WAKE_UPS, "wake-ups")
+        self.assertTrue(program.line_shows(), "the line still shows")
+
+    def window_away_from_the_line(self):
+        screen = SCREEN.x.screen()
+        window = SCREEN.root.create_window(
+            300, 450, 200, 150, 0, screen.root_depth, background_pixel=screen.white_pixel
+        )
+        window.set_wm_normal_hints(
+            flags=Xutil.USPosition | Xutil.USSize, x=300, y=450, width=200, height=150
+        )
+        window.set_wm_name("mover")
+        window.map()
+        SCREEN.x.sync()
+        self.addCleanup(lambda: (window.destroy(), SCREEN.x.sync()))
+        wait_until(lambda: SCREEN.viewable(window), 5, "the moving window")
+        return window
 
 
 class QuietRun(unittest.TestCase):
