@@ -95,7 +95,7 @@ def wake_ups(watcher, pid, line, motions, mapped, covers):
 
         before = procstat.voluntary_switches(pid)
         for i in range(mapped):
-            w = windows.make(20 + (i % 20) * 60, 400 + (i // 20) * 100, 40, 40, 0x208040)
+            windows.make(20 + (i % 20) * 60, 400 + (i // 20) * 100, 40, 40, 0x208040)
             watcher.d.flush()
             time.sleep(0.005)
             watcher.drain()

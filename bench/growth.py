@@ -38,7 +38,7 @@ def lines_at_once(watcher, session, program, count, log):
     viewable (s); the median private memory of a line (MiB); the X server's CPU time per
     line over their start (s); the pixmaps a line holds in the server and the server's own
     private memory grown per line (KiB)."""
-    server = session.server.pid
+    server = session.server_pid
     watcher.drain(QUIET)
     server_cpu = procstat.cpu_seconds(server)
     server_private = procstat.memory_kib(server)["private"]
