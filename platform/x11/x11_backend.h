@@ -95,7 +95,7 @@ class X11Backend final : public Backend, private WindowHost {
   DialogContext DialogNow();
   void DialogUsed();
   void Activate(Time time, ::Window line);
-  void FocusEvent(const XFocusChangeEvent& event);
+  void FocusEvent(const XFocusChangeEvent& f);
   void FocusIs(::Window focus);
   ::Window OursOrNone(::Window w) const;
 
