@@ -121,9 +121,9 @@ class X11Backend final : public Backend, private WindowHost {
   bool running_ = false;
   bool programHidden_ = false;
   Time userTime_ = CurrentTime;
-  ::Window focus_ = 0;       // the X focus when it is on a window of ours, else 0
-  bool focusAsked_ = false;  // we asked for the focus since focus_ was last known
-  unsigned dialogUses_ = 0;  // the helper's starts and calls, so far
+  ::Window focus_ = 0;                   // the X focus when it is on a window of ours, else 0
+  bool focusAsked_ = false;              // we asked for the focus since focus_ was last known
+  unsigned dialogUses_ = 0;              // the helper's starts and calls, so far
   std::optional<unsigned> numLockMask_;  // read at the first key after a mapping change
 };
 
