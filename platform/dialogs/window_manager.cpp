@@ -110,8 +110,9 @@ void CentreOnceShown(xcb_connection_t* c, xcb_window_t window, int attempts) {
   std::optional<QRect> before;
   for (;;) {
     placed = PlacementOf(c, window);
-    // Shown and still: the same frame twice, 5 ms apart.
-    if (placed && before == placed->frame) break;
+    // Shown and still: the same frame twice, 5 ms apart, and round the client (kwin's
+    // frame is 1 x 1 for a moment after the map).
+    if (placed && before == placed->frame && placed->frame.contains(placed->client)) break;
     before = placed ? std::optional<QRect>(placed->frame) : std::nullopt;
     if (std::chrono::steady_clock::now() > deadline) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -192,10 +192,8 @@ class ScreenWindows:
                 return self.rect(top)
             top = parent
 
-    def ordinary_window(self, rgb, fullscreen=False):
-        """A plain managed window over the whole screen, filled with `rgb`; `fullscreen`:
-        asked to be full-screen from its map on, so that the manager puts no frame round
-        it."""
+    def ordinary_window(self, rgb):
+        """A plain managed window over the whole screen, filled with `rgb`."""
         screen = self.x.screen()
         pixel = screen.default_colormap.alloc_color(*(c * 257 for c in rgb)).pixel
         window = self.root.create_window(
@@ -210,10 +208,6 @@ class ScreenWindows:
             background_pixel=pixel,
         )
         window.set_wm_name("ordinary")
-        if fullscreen:
-            window.change_property(
-                self.atom("_NET_WM_STATE"), Xatom.ATOM, 32, [self.atom("_NET_WM_STATE_FULLSCREEN")]
-            )
         window.map()
         self.x.sync()
         wait_until(lambda: self.viewable(window), 5, "the ordinary window")

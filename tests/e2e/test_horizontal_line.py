@@ -326,9 +326,9 @@ class Menu(unittest.TestCase):
 
                     p.menu_command(*MENU_PATHS["typed"])
                     prompt = p.prompt(MOVE_CAPTION)
-                    px, py, pw, ph = SCREEN.rect(prompt)
-                    self.assertLess(abs(px + pw / 2 - WIDTH / 2), 40, "prompt not centred")
-                    self.assertLess(abs(py + ph / 2 - HEIGHT / 2), 40, "prompt not centred")
+                    px, py, pw, ph = SCREEN.frame_rect(prompt)  # its frame's centre
+                    self.assertLessEqual(abs(px + pw / 2 - WIDTH / 2), 2, "prompt not centred")
+                    self.assertLessEqual(abs(py + ph / 2 - HEIGHT / 2), 2, "prompt not centred")
                     self.assertNotIn("_NET_WM_STATE_ABOVE", SCREEN.states(p.line))
                     SCREEN.keys(*keys)
                     p.prompt_closed()

@@ -1,9 +1,12 @@
-"""One table of cases under each window manager people use, each on its own X server with a
-panel along the bottom that reserves 30 px (tint2), on a 1280 x 1024 screen: the line starts
-at and stays in exactly the place the rules give it, whatever the manager offers (maximise,
-tile, resize, move, fullscreen by wmctrl and by its own shortcuts, workspace switches,
-Alt+Tab, minimise), stays above an ordinary window raised over it, keeps one taskbar entry
-with its name, and keeps the keys.
+"""One table of cases under each window manager people use, each on its own X server on a
+1280 x 1024 screen, the stacking managers with a panel along the bottom that reserves 30 px
+(tint2): the line starts at and stays in exactly the place the rules give it, whatever the
+manager offers (maximise, tile, resize, move, fullscreen by wmctrl and by its own shortcuts,
+workspace switches, Alt+Tab, minimise), stays above an ordinary window raised over it, keeps
+one taskbar entry with its name, and keeps the keys: a run of keys after a click (also where
+the focus follows the mouse), a diagonal drag that stays on the axis, the menu at the
+pointer, the prompt centred, focused and above the line, and no shadow or halo from a
+compositor round the line and the bubble.
 
 After each step the line's window must have the rules' geometry (partly or wholly off screen
 included), the bubble the rules' place beside it (the readout shows the position the program
@@ -16,18 +19,37 @@ import subprocess
 import time
 import unittest
 
+from Xlib import X
+
 import child_process
 from case_tables import case_per_entry
-from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel
+from line_model import BUBBLE_SIZE, LINE_THICKNESS, LineModel, in_field
 from polling import changed, eventually, steady, wait_until
 from program import Program
 from screen import Screen
-from user_actions import MENU_PATHS
+from user_actions import MENU_PATHS, MOVE_CAPTION, User
 from wayland_sessions import open_session
 
 WIDTH, HEIGHT = 1280, 1024
 NAME = "Table"
-MANAGERS = ["openbox-stock", "xfwm4", "marco", "metacity", "mutter", "kwin"]
+# The rows: a key of window_managers.WINDOW_MANAGERS each, which says how the manager
+# starts, its shortcuts and what shows the taskbar entry. Wayland compositors running the
+# program through XWayland fit in as further entries.
+MANAGERS = [
+    "openbox-stock",
+    "xfwm4",
+    "marco",
+    "metacity",
+    "mutter",
+    "kwin",
+    "fluxbox",
+    "icewm",
+    "i3",
+    "bspwm",
+    "awesome",
+    "herbstluftwm",
+    "openbox-picom",
+]
 # Through XWayland (wayland_sessions.py); weston's row is UnderWestonXWayland below.
 MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
@@ -59,6 +81,9 @@ SHORTCUT_ACTIONS = [
 ]
 KEYBOARD_MODES = ("move", "resize")
 XLOGO_COLOURS = ((255, 255, 255), (0, 0, 0))
+BACKDROP = (150, 170, 190)  # a flat full-screen window behind the line: a shadow shows on it
+SHADOW_TOLERANCE = 6  # levels per channel that a pixel may differ by and count as unchanged
+SHADOW_BAND = 8  # pixels round the bubble's box, and rows each side of the line, compared
 
 
 def step_key(vertical, forward=True):
@@ -142,13 +167,17 @@ class WindowManagerTable:
         while seen == want and time.monotonic() < deadline:
             time.sleep(0.02)
             seen = self.observed(p)
-        self.assertEqual(seen, want)
+        # The entry is the one of _NET_CLIENT_LIST that a panel or pager shows.
+        self.assertEqual(seen, want, f"taskbar: {self.manager.taskbar}")
 
     def assert_keys_reach_the_line(self, p, model, forward=True):
         key = step_key(model.vertical, forward)
         self.screen.key(key)
         model.key(key, ())
         self.assert_as_the_rules_say(p, model)
+
+    def shown(self, p):
+        return self.screen.viewable(p.line), self.screen.viewable(p.bubble)
 
     def focus_is_ours(self, p):
         focus = self.screen.focus()
@@ -193,6 +222,9 @@ class WindowManagerTable:
         finally:
             for k in reversed(held):
                 self.screen.hold_key(k, False)
+        # A manager that does not answer the barrier (fluxbox) may still hold the keyboard
+        # for its window cycling a moment after Alt's release.
+        eventually(self.screen.keyboard_grabbed, False, 1.0)
         self.assertIsNone(
             eventually(self.session.manager_proc.poll, None, 0.2),
             f"{self.window_manager} still runs after {modifiers}+{key}",
@@ -224,6 +256,48 @@ class WindowManagerTable:
 
         wait_until(mapped, 10, "xlogo")
         return found[0]
+
+    def drag_diagonally(self, model, distance, steps=20):
+        """Takes the line in the middle of its width and drags it `distance` pixels along
+        its axis while the pointer strays as far again off it."""
+        along, across = model.position + 1, WIDTH // 2 if not model.vertical else HEIGHT // 2
+
+        def point(i):
+            a, b = along + distance * i // steps, across + distance * 7 // 5 * i // steps
+            return (b, a) if not model.vertical else (a, b)
+
+        self.screen.move_pointer(*point(0))
+        self.screen.button(1, True)
+        for i in range(1, steps + 1):
+            time.sleep(0.01)
+            self.screen.move_pointer(*point(i))
+        self.screen.button(1, False)
+        model.drag(distance)
+
+    def backdrop(self):
+        """A flat override-redirect window behind the program, short of the screen's height:
+        no manager frames, moves or focuses it (bspwm takes a full-screen window out of that
+        state when another window comes), and xfwm4 draws a full-screen one uncomposited."""
+        screen = self.screen.x.screen()
+        pixel = screen.default_colormap.alloc_color(*(c * 257 for c in BACKDROP)).pixel
+        window = self.screen.root.create_window(
+            0,
+            100,
+            WIDTH,
+            HEIGHT - 200,
+            0,
+            screen.root_depth,
+            X.InputOutput,
+            X.CopyFromParent,
+            background_pixel=pixel,
+            override_redirect=True,
+        )
+        window.map()
+        self.screen.x.sync()
+        self.addCleanup(lambda: (window.destroy(), self.screen.x.sync()))
+        wait_until(
+            lambda: self.screen.pixel(WIDTH // 2, HEIGHT // 2) == BACKDROP, 5, "the backdrop"
+        )
 
     def assert_drawn_above(self, p):
         """The line's band rows show on screen, and the bubble's inside is not xlogo's white
@@ -312,11 +386,28 @@ class WindowManagerTable:
                 self.assert_keys_reach_the_line(p, model, forward=False)
                 p.stop()
 
+    def current_desktop_name(self):
+        """The current workspace's name (_NET_DESKTOP_NAMES), where the manager names them."""
+        prop = self.screen.root.get_full_property(
+            self.screen.atom("_NET_DESKTOP_NAMES"), self.screen.atom("UTF8_STRING")
+        )
+        current = self.screen.cardinal(self.screen.root, "_NET_CURRENT_DESKTOP")
+        names = prop.value.decode("utf-8").split("\0") if prop else []
+        return names[current] if current is not None and current < len(names) else None
+
     def test_another_workspace_shows_the_line_and_its_bubble_in_place_with_the_keys(self):
+        """There and back: by the manager's shortcut, or wmctrl. Tiling managers make their
+        workspaces (i3) or tags (awesome, herbstluftwm) as they are visited and number them
+        in their own order: there the shortcuts go there and back, and the workspace's name
+        shows where the manager is."""
         if hasattr(self.session, "workspace"):
             self.workspaces_of_the_compositor()
             return
-        if (self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") or 1) < 2:
+        back = self.manager.shortcuts.get("workspace-back")
+        if (
+            not back
+            and (self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") or 1) < 2
+        ):
             self.wmctrl("-n", "2")
             wait_until(
                 lambda: self.screen.cardinal(self.screen.root, "_NET_NUMBER_OF_DESKTOPS") == 2,
@@ -327,20 +418,23 @@ class WindowManagerTable:
         keys = self.manager.shortcuts.get("workspace")
         for desktop in (1, 0):
             with self.subTest(desktop=desktop, keys=keys):
-                if keys and desktop == 1:
-                    self.screen.key(*keys)
+                if back:
+                    self.screen.key(*(keys if desktop == 1 else back))
+                    where, want = self.current_desktop_name, str(desktop + 1)
                 else:
-                    self.wmctrl("-s", str(desktop))
-                self.assertEqual(
-                    eventually(
+                    if keys and desktop == 1:
+                        self.screen.key(*keys)
+                    else:
+                        self.wmctrl("-s", str(desktop))
+                    where, want = (
                         lambda: self.screen.cardinal(self.screen.root, "_NET_CURRENT_DESKTOP"),
                         desktop,
-                    ),
-                    desktop,
-                )
+                    )
+                self.assertEqual(eventually(where, want), want)
                 self.assert_as_the_rules_say(p, model)
                 self.assertTrue(eventually(p.line_shows, True), "the line shows")
-                # A click on the line gives it the keys, wherever it rests.
+                # A click on the line gives it the keys, wherever it rests, also where the
+                # manager has unmapped the application window (herbstluftwm's other tags).
                 self.screen.click(WIDTH // 3, model.position + 1)
                 self.assert_keys_reach_the_line(p, model)
 
@@ -414,15 +508,136 @@ class WindowManagerTable:
                     self.screen.key(*keys)
                 else:
                     self.session.run(["xdotool", "windowminimize", str(window.id)])
-                hidden = eventually(
-                    lambda: (self.screen.viewable(p.line), self.screen.viewable(p.bubble)),
-                    (False, False),
-                )
+                if self.manager.no_minimise:
+                    # Nothing is minimised, so the program hides nothing.
+                    self.screen.window_manager_sync()
+                    self.assertEqual(
+                        steady(lambda: self.shown(p)), (True, True), self.manager.no_minimise
+                    )
+                    self.assert_keys_reach_the_line(p, model)
+                    p.stop()
+                    continue
+                hidden = eventually(lambda: self.shown(p), (False, False))
                 self.assertEqual(hidden, (False, False), "line and bubble hidden")
                 self.wmctrl("-i", "-a", hex(window.id))
                 self.assert_as_the_rules_say(p, model)
+                if not self.manager.activation_focuses:
+                    self.screen.click(WIDTH // 3, model.position + 1)  # as its user would
                 self.assert_keys_reach_the_line(p, model)
                 p.stop()
+
+    def test_three_keys_after_one_click_then_a_diagonal_drag(self):
+        """The first key moves the line out from under the pointer that clicked it; where the
+        focus follows the mouse (i3, awesome, openbox set so), the window below must not get
+        the next keys. The user's own move onto that window and a click there do take the
+        keys, and the program does not take them back. A diagonal drag then moves the line
+        along its axis only, and gives it the keys."""
+        self.ordinary_window()
+        for vertical in (False, True):
+            with self.subTest(vertical=vertical):
+                p, model = self.start(vertical, 400)
+                x, y = (401, HEIGHT // 3) if vertical else (WIDTH // 3, 401)
+                self.screen.click(x, y)
+                wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus after the click")
+                key = step_key(vertical)
+                for _ in range(3):
+                    self.screen.key(key)
+                    model.key(key, ())
+                    time.sleep(0.05)
+                self.assert_as_the_rules_say(p, model)
+                self.screen.click(x + 60, y + 60)  # away from the line and the bubble
+                wait_until(lambda: not self.focus_is_ours(p), 3, "the focus on the other window")
+                self.screen.key(key)  # the other window's now
+                self.assertFalse(
+                    eventually(lambda: self.focus_is_ours(p), True, 0.5), "the line took it back"
+                )
+                self.assert_as_the_rules_say(p, model, quiet=0)
+                self.drag_diagonally(model, 100)
+                self.assert_as_the_rules_say(p, model)
+                self.assert_keys_reach_the_line(p, model)
+                p.stop()
+
+    def test_the_menu_at_the_pointer_the_prompt_centred_and_focused_then_keys_and_rename(self):
+        """The menu opens at the pointer; the prompt opens centred and focused, and its
+        answer moves the line. Then Shift, Ctrl and Alt steps (an Alt+arrow that the
+        manager binds is the manager's: the line stays), the rename prompt names the line
+        and its taskbar entry, and closing from the menu ends the program with status 0."""
+        p, model = self.start(False, 500)
+        p.menu_command(*MENU_PATHS["centre"])
+        model.move_to_centre()
+        self.assert_as_the_rules_say(p, model, quiet=0)
+        with self.subTest("the menu opens at the pointer"):
+            x, y, w, h = p.bubble_rect()
+            p.open_menu()  # a right click on the bubble's middle
+            menu = p.others()[0]
+            self.assertEqual(self.screen.rect(menu)[:2], (x + w // 2, y + h // 2))
+            self.screen.key("Escape")
+            wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the menu to close")
+        p.menu_command(*MENU_PATHS["typed"])
+        prompt = p.prompt(MOVE_CAPTION)  # open, and holding the focus
+        fx, fy, fw, fh = self.screen.frame_rect(prompt)
+        with self.subTest("the prompt's frame centred", frame=(fx, fy, fw, fh)):
+            self.assertLessEqual(abs(fx + fw / 2 - WIDTH / 2), 2)
+            self.assertLessEqual(abs(fy + fh / 2 - HEIGHT / 2), 2)
+        self.screen.key("BackSpace")
+        self.screen.type_text("200")
+        self.screen.key("Return")
+        model.move_to_typed(in_field("200"))
+        p.prompt_closed()  # gone, and the line holds the focus again
+        self.assert_as_the_rules_say(p, model)
+        steps = [("Down", ()), ("Down", ("Shift_L",)), ("Up", ("Control_L",)), ("Left", ())]
+        steps.append(("Up", ("Alt_L",)))
+        for key, modifiers in steps:
+            with self.subTest(key=key, modifiers=modifiers):
+                managers = bool(modifiers) and self.screen.key_grabbed(key, *modifiers)
+                self.screen.key(key, *modifiers)
+                if not managers:
+                    model.key(key, modifiers)
+                self.assert_as_the_rules_say(p, model, quiet=0)
+        User(p, model).menu("rename", answer="Top", typed=True)
+        self.assert_as_the_rules_say(p, model)  # the taskbar entry is "[Top]"
+        self.assertEqual(self.screen.title(p.line), "[Top]")
+        p.menu_command(*MENU_PATHS["close"])
+        self.assertEqual(p.wait_exit(), 0)
+
+    def test_no_shadow_or_halo_round_the_line_and_the_bubble(self):
+        """Over a flat window, the pixels just outside the bubble's oval inside its box, a
+        band round the box and the rows beside the line are what they were before the
+        program started: no compositor drew a shadow, halo or frame there. The bubble is
+        still translucent where a compositor blends it."""
+        self.backdrop()
+        position = 500
+        top = position - SHADOW_BAND
+        box_w, box_h = BUBBLE_SIZE
+        height = LINE_THICKNESS + box_h + 2 * SHADOW_BAND
+        before = self.screen.pixels(0, top, WIDTH, height)
+        p, model = self.start(False, position)
+        self.assert_as_the_rules_say(p, model)
+        after = self.screen.pixels(0, top, WIDTH, height)
+        bubble_top = position + LINE_THICKNESS
+        cx, cy = (box_w - 1) / 2, bubble_top + (box_h - 1) / 2
+
+        def compared(x, y):
+            if position <= y < bubble_top:
+                return False  # the line itself
+            in_box = x < box_w and bubble_top <= y < bubble_top + box_h
+            if in_box:  # outside the oval, clear of its smoothed edge
+                return ((x - cx) / (box_w / 2)) ** 2 + ((y - cy) / (box_h / 2)) ** 2 > 1.3
+            beside_box = x < box_w + SHADOW_BAND and y < bubble_top + box_h + SHADOW_BAND
+            return beside_box or y < position + LINE_THICKNESS + SHADOW_BAND
+
+        points = [(x, y) for y in range(top, top + height) for x in range(WIDTH) if compared(x, y)]
+        self.assertGreater(len(points), 10000)
+        changed_ = [
+            (x, y, before[y - top][x], after[y - top][x])
+            for x, y in points
+            if max(abs(a - b) for a, b in zip(before[y - top][x], after[y - top][x]))
+            > SHADOW_TOLERANCE
+        ]
+        self.assertEqual(changed_[:8], [], f"{len(changed_)} pixels changed")
+        if self.session._compositing():
+            centre = after[bubble_top + box_h // 2 - top][box_w // 2]
+            self.assertNotIn(centre, (BACKDROP, (255, 255, 225)), "the bubble is translucent")
 
 
 case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")

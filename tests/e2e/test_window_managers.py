@@ -1,6 +1,7 @@
-"""The line under window managers other than openbox (fluxbox, icewm) and under none at
-all: it starts where asked and takes the keyboard focus, steps on keys, travels along
-its axis only when dragged, answers its menu and prompts, and closes with status 0."""
+"""The line under no window manager at all: it starts where asked and takes the keyboard
+focus, steps on keys, travels along its axis only when dragged, answers its menu and
+prompts, and closes with status 0. Under the managers people run, the end-to-end table
+(test_window_manager_table.py) checks the same."""
 
 import time
 import unittest
@@ -17,7 +18,7 @@ WIDTH, HEIGHT = 1024, 768
 
 
 class LineUnderAWindowManager:
-    """The checks, run once per window manager by the classes below."""
+    """The checks, run by the class below."""
 
     window_manager = None
 
@@ -93,14 +94,6 @@ class LineUnderAWindowManager:
         p = self.start("0", "200")
         p.menu_command(*MENU_PATHS["close"])
         self.assertEqual(p.wait_exit(), 0)
-
-
-class WithFluxbox(LineUnderAWindowManager, unittest.TestCase):
-    window_manager = "fluxbox"
-
-
-class WithIcewm(LineUnderAWindowManager, unittest.TestCase):
-    window_manager = "icewm"
 
 
 class WithoutAWindowManager(LineUnderAWindowManager, unittest.TestCase):

@@ -24,7 +24,7 @@ import tempfile
 
 import child_process
 from polling import wait_until
-from window_managers import SUPER, WindowManager
+from window_managers import SUPER, WINDOW_MANAGERS, WindowManager
 from x_session import Session
 
 # The program under test and its helper must not take the compositor for their display:
@@ -440,9 +440,10 @@ COMPOSITORS = {
 
 def open_session(name, width, height):
     """The started session of a row of the table: a compositor of COMPOSITORS, else an X
-    window manager of WINDOW_MANAGERS on Xvfb with a panel."""
+    window manager of WINDOW_MANAGERS on Xvfb, with tint2 where that shows its taskbar."""
     if name not in COMPOSITORS:
-        return Session(width, height, name, panel=True).start()
+        panel = WINDOW_MANAGERS[name].taskbar == "tint2"
+        return Session(width, height, name, panel=panel).start()
     session_class, manager = COMPOSITORS[name]
     session = session_class(width, height, manager)
     session.window_manager = name

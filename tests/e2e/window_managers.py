@@ -107,6 +107,11 @@ class WindowManager:
     taskbar: str = "tint2"
     # A compositor started after the manager (its argv), or None.
     compositor: list = None
+    # Why it does not minimise a window that asks to be iconified, where it does not.
+    no_minimise: str = ""
+    # Another client's activation (wmctrl -a) focuses the window; herbstluftwm's focus
+    # stealing prevention marks it as demanding attention instead.
+    activation_focuses: bool = True
 
 
 ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
@@ -134,7 +139,13 @@ WINDOW_MANAGERS = {
         _fluxbox,
         answers_frame_extents=False,
         ready_key=("Tab", ALT),
-        shortcuts={"workspace": ("F2", CTRL), "switch": ("Tab", ALT)},
+        shortcuts={
+            "maximise": ("F10", ALT),
+            "fullscreen": ("F11", ALT),
+            "minimise": ("F9", ALT),
+            "workspace": ("F2", CTRL),
+            "switch": ("Tab", ALT),
+        },
     ),
     "icewm": WindowManager(
         ["icewm", "--config", os.path.join(HERE, "icewm-preferences")],
@@ -157,16 +168,23 @@ WINDOW_MANAGERS = {
             "fullscreen": ("f", ALT),
             "workspace": ("2", ALT),
             "workspace-back": ("1", ALT),
+            "switch": ("space", ALT),  # focus between the floating and the tiled windows
         },
         answers_frame_extents=False,
         taskbar="none: i3bar shows the workspaces and the status only",
+        no_minimise="i3 has no minimised state (its scratchpad is the nearest)",
     ),
     "bspwm": WindowManager(
         _bspwm,
         ready_key=("Return", SUPER),
         configured=_client_says(["bspc", "rule", "-l"], "Screenkey"),
-        shortcuts={"fullscreen": ("f", SUPER), "workspace": ("2", SUPER)},
+        shortcuts={
+            "fullscreen": ("f", SUPER),
+            "workspace": ("2", SUPER),
+            "switch": ("c", SUPER),  # the next window of the desktop
+        },
         taskbar="none: bspwm draws nothing but borders",
+        no_minimise="bspwm ignores a request to iconify (it hides nodes by its own command)",
     ),
     "awesome": WindowManager(
         ["awesome", "-c", "/etc/xdg/awesome/rc.lua"],
@@ -176,6 +194,7 @@ WINDOW_MANAGERS = {
             "minimise": ("n", SUPER),
             "workspace": ("2", SUPER),
             "workspace-back": ("1", SUPER),
+            "switch": ("j", SUPER),  # the next window by index
         },
         taskbar="awesome's own top bar (its tasklist)",
     ),
@@ -183,7 +202,13 @@ WINDOW_MANAGERS = {
         ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"],
         ready_key=("Return", ALT),
         configured=_client_says(["herbstclient", "list_rules"], "fixedsize"),
-        shortcuts={"fullscreen": ("f", ALT), "workspace": ("2", ALT), "workspace-back": ("1", ALT)},
+        activation_focuses=False,
+        shortcuts={
+            "fullscreen": ("f", ALT),
+            "workspace": ("2", ALT),
+            "workspace-back": ("1", ALT),
+            "switch": ("Tab", ALT),  # cycle_all
+        },
         taskbar="none: herbstluftwm has no bar of its own (its example panel needs dzen2)",
     ),
     # picom with shadows and fading, the compositor most tiling setups run, over openbox set
