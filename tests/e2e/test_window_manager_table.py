@@ -507,6 +507,31 @@ class WindowManagerTable:
                 self.assert_drawn_above(p)
                 self.assert_as_the_rules_say(p, model)
 
+    def test_xtest_beside_the_compositors_own_input(self):
+        """Where the row drives the compositor's own seat (sway), XTest's input, which
+        reaches the X clients without passing through the compositor, holds the line as
+        well: three keys after one click on it, and a diagonal drag that stays on its
+        axis."""
+        seat = getattr(self.session, "seat_input", None)
+        if seat is None:
+            self.skipTest("XTest is this row's only input")
+        self.session.seat_input = None
+        self.addCleanup(setattr, self.session, "seat_input", seat)
+        for vertical in (False, True):
+            with self.subTest(vertical=vertical):
+                p, model = self.start(vertical, 400)
+                along = (WIDTH if vertical else HEIGHT) // 3
+                self.screen.click(*((401, along) if vertical else (along, 401)))
+                key = step_key(vertical)
+                for _ in range(3):
+                    self.screen.key(key)
+                    model.key(key, ())
+                    time.sleep(0.05)
+                self.assert_as_the_rules_say(p, model)
+                self.drag_diagonally(model, 100)
+                self.assert_as_the_rules_say(p, model)
+                p.stop()
+
     def test_minimise_hides_the_line_and_its_bubble_and_restoring_shows_both(self):
         no_minimise = getattr(self.session, "no_minimise", None)
         if no_minimise:
