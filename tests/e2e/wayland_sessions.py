@@ -91,7 +91,12 @@ class CompositorSession(Session):
                 return False
             return bool(found)
 
-        wait_until(told_us, timeout, f"{what}'s X display")
+        wait_until(
+            told_us,
+            timeout,
+            lambda: f"{what}'s X display; the X display numbers taken: {taken_displays()} "
+            "(wlroots tries 0 to 32 only, mutter 0 to 50)",
+        )
         self.name, self.number = found[0], int(found[0].lstrip(":"))
         return found[1:]
 
@@ -100,6 +105,15 @@ class CompositorSession(Session):
         """A shell command that writes DISPLAY, WAYLAND_DISPLAY and XAUTHORITY to `told` in
         one step, once the compositor runs it."""
         return f'echo "$DISPLAY $WAYLAND_DISPLAY $XAUTHORITY" > {told}.new && mv {told}.new {told}'
+
+
+def taken_displays():
+    """The X display numbers that servers listen on (abstract sockets and socket files)."""
+    with open("/proc/net/unix") as f:
+        names = re.findall(r"@/tmp/\.X11-unix/X(\d+)", f.read())
+    if os.path.isdir("/tmp/.X11-unix"):
+        names += [n[1:] for n in os.listdir("/tmp/.X11-unix") if re.fullmatch(r"X\d+", n)]
+    return sorted({int(n) for n in names})
 
 
 def _unprivileged_user():
