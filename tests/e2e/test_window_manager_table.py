@@ -477,10 +477,19 @@ class WindowManagerTable:
         self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
         wait_until(lambda: not self.focus_is_ours(p), 5, "the focus on the ordinary window")
         self.assert_drawn_above(p)
+
+        def switch():
+            if "switch" in self.manager.shortcuts:
+                self.switch_window()
+                return
+            # A compositor whose shortcuts XTest cannot reach: its activation instead.
+            target = other if self.focus_is_ours(p) else self.managed(p)
+            self.wmctrl("-i", "-a", hex(target.id))
+
         for round_trip in range(2):
             with self.subTest(alt_tab=round_trip):
                 # Alt+Tab back to the line: the keys reach it.
-                self.switch_window()
+                switch()
                 self.assertEqual(
                     eventually(lambda: self.focus_is_ours(p), True),
                     True,
@@ -488,7 +497,7 @@ class WindowManagerTable:
                 )
                 self.assert_keys_reach_the_line(p, model)
                 # And away again: the line stays above the window that got the focus.
-                self.switch_window()
+                switch()
                 self.assertEqual(
                     eventually(lambda: self.focus_is_ours(p), False),
                     False,

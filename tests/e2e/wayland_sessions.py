@@ -347,7 +347,42 @@ class KwinWaylandSession(CompositorSession):
     """kwin_wayland --virtual with its Xwayland; its shortcuts live in kglobalaccel, which
     the session bus starts for it. It runs the command it is given once Xwayland is up."""
 
-    unreadable_screen = "kwin gives its screenshots only to the programs its desktop files allow"
+    def screenshot(self, x, y, width, height):
+        """Rows of (r, g, b) of what kwin shows: its screenshot service (org.kde.KWin.
+        ScreenShot2, which writes the raw pixels, ARGB32 premultiplied, to a pipe) serves
+        only the programs that its desktop files allow, unless kwin runs with
+        KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1, as here."""
+        import dbus  # python3-dbus: only the rows under kwin_wayland need it
+
+        bus = dbus.bus.BusConnection(self._bus)
+        try:
+            service = dbus.Interface(
+                bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"),
+                "org.kde.KWin.ScreenShot2",
+            )
+            read_end, write_end = os.pipe()
+            try:
+                reply = service.CaptureArea(
+                    x, y, width, height, {"native-resolution": True}, dbus.types.UnixFd(write_end)
+                )
+            finally:
+                os.close(write_end)
+            with os.fdopen(read_end, "rb") as pipe:
+                data = pipe.read()
+        finally:
+            bus.close()
+        stride = int(reply["stride"])
+        return [
+            [
+                (
+                    data[row * stride + col * 4 + 2],
+                    data[row * stride + col * 4 + 1],
+                    data[row * stride + col * 4],
+                )
+                for col in range(width)
+            ]
+            for row in range(height)
+        ]
 
     def _start_compositor(self):
         folder = self._own_folder("kwin")
@@ -369,7 +404,8 @@ class KwinWaylandSession(CompositorSession):
             str(self.height),
             script,
         ]
-        proc = self._spawn(argv, self.compositor_env(folder))
+        env = self.compositor_env(folder, {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"})
+        proc = self._spawn(argv, env)
         self.wayland_display = self._wait_told(proc, told, "kwin_wayland", 40)[0]
         return proc
 
