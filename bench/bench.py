@@ -13,7 +13,9 @@ import statistics
 import sys
 import time
 
+import bystander
 import fonts
+import growth
 import measure
 from bench_session import bench_session
 from measure import NotTaken, Program
@@ -31,7 +33,29 @@ ROWS = [
     ("idle", "context switches in 10 s idle after the first tick", "", 1),
     ("latency", "arrow key -> ConfigureNotify at the new place (median of presses)", "ms", 1000),
     ("drag", "CPU time per 1,000 drag motions", "ms", 1000),
+    ("drag composited", "CPU time per 1,000 drag motions, with xcompmgr", "ms", 1000),
     ("many", "20 lines started at once: exec -> all mapped", "ms", 1000),
+    ("moved", "idle line's wake-ups while another window moves 1,000 times", "", 1),
+    ("mapped", "idle line's wake-ups while 100 windows are mapped away from it", "", 1),
+    ("per cover", "idle line's wake-ups per window mapped across it (10)", "", 1),
+    ("covers under", "of those 10 windows, how many lie under the line", "", 1),
+    ("per lowering", "idle line's wake-ups per time another client lowers it under them", "", 1),
+    ("risen", "of 10 such times, how often the line rose above them all again", "", 1),
+]
+GROWTH = (1, 10, 50, 100)
+GROWTH_ROWS = [
+    ("mapped", "exec -> all mapped", "ms", 1000),
+    ("private", "private memory of a line (median)", "MiB", 1),
+    ("server cpu", "X server CPU time per line", "ms", 1000),
+    ("pixmaps", "X server: pixmaps a line holds (X-Resource)", "KiB", 1),
+    ("server private", "X server: private memory grown per line", "KiB", 1),
+]
+ROWS += [
+    (f"{count} {key}", f"{count} lines at once: {label}", unit, scale)
+    for count in GROWTH
+    for key, label, unit, scale in GROWTH_ROWS
+]
+ROWS += [
     ("menu first", "right click -> first menu mapped", "ms", 1000),
     ("menu later", "right click -> later menus mapped (median of 4)", "ms", 1000),
     ("private after menus", "memory of one line: private, after its five menus", "MiB", 1),
@@ -44,6 +68,7 @@ ROWS = [
         1,
     ),
 ]
+BYSTANDER_KEYS = ("moved", "mapped", "per cover", "covers under", "per lowering", "risen")
 MENU_KEYS = ("menu first", "menu later", "private after menus")
 PROMPT_KEYS = ("prompt first", "prompt later", "private after prompts")
 PROMPTED = (400, 600, 400, 600, 400)  # the y typed into each prompt of a line
@@ -97,7 +122,7 @@ def measure_one(args, watcher, session, program, figures, log):
         for key in ("map", "bubble"):
             record(figures, program, key, times[key])
         if isinstance(times["map"], NotTaken):
-            for key in ("rss", "private", "latency", "drag") + MENU_KEYS:
+            for key in ("rss", "private", "latency", "drag", "drag composited") + MENU_KEYS:
                 record(figures, program, key, times["map"])
             return
         watcher.drain(measure.SETTLE)
@@ -124,9 +149,53 @@ def measure_one(args, watcher, session, program, figures, log):
                 record(figures, program, key, run())
             except NotTaken as why:
                 record(figures, program, key, why)
+        session.start_compositor()
+        try:
+            watcher.drain(measure.SETTLE)  # the bubble repainted for the compositor
+            record(
+                figures,
+                program,
+                "drag composited",
+                measure.drag_cost(watcher, proc.pid, line, args.motions),
+            )
+        except NotTaken as why:
+            record(figures, program, "drag composited", why)
+        finally:
+            session.stop_compositor()
     finally:
         measure.stop([proc])
         watcher.forget(proc.pid)
+
+
+def measure_bystander(args, watcher, session, program, figures, log):
+    """An idle line's wake-ups while other windows come and go (bystander.py)."""
+    proc, times = measure.start_one(watcher, session, program, bystander.LINE_Y, log)
+    try:
+        if isinstance(times["map"], NotTaken):
+            raise times["map"]
+        watcher.drain(measure.SETTLE)
+        found = bystander.wake_ups(
+            watcher, proc.pid, watcher.window(proc.pid, LINE), args.motions, 100, 10
+        )
+        for key in BYSTANDER_KEYS:
+            record(figures, program, key, found[key])
+    except NotTaken as why:
+        for key in BYSTANDER_KEYS:
+            record(figures, program, key, why)
+    finally:
+        measure.stop([proc])
+        watcher.forget(proc.pid)
+
+
+def measure_growth(watcher, session, program, figures, log):
+    for count in GROWTH:
+        try:
+            found = growth.lines_at_once(watcher, session, program, count, log)
+            for key, *_ in GROWTH_ROWS:
+                record(figures, program, f"{count} {key}", found[key])
+        except NotTaken as why:
+            for key, *_ in GROWTH_ROWS:
+                record(figures, program, f"{count} {key}", why)
 
 
 def measure_prompts(watcher, session, program, figures, log):
@@ -302,6 +371,8 @@ def main():
                 measure_idle(args, watcher, session, order, figures, log)
                 for program in order:
                     measure_many(args, watcher, session, program, figures, log)
+                    measure_bystander(args, watcher, session, program, figures, log)
+                    measure_growth(watcher, session, program, figures, log)
                 print(
                     f"run {run + 1} of {args.runs} done in {time.perf_counter() - started:.0f} s",
                     file=sys.stderr,

@@ -262,6 +262,16 @@ bool TextRenderer::SearchedFallbacks() const { return fonts_ && fonts_->Searched
 // products are; sub-pixel text has a coverage m of its own for each channel.
 bool TextRenderer::MayLeave(Rgb colour, Rgb ink, Rgb paper) {
   Measure();
+  // A paint asks the same again and again (the bubble at every move).
+  if (lastLeave_ && lastLeave_->colour == colour && lastLeave_->ink == ink &&
+      lastLeave_->paper == paper)
+    return lastLeave_->may;
+  const bool may = Blends(colour, ink, paper);
+  lastLeave_ = {colour, ink, paper, may};
+  return may;
+}
+
+bool TextRenderer::Blends(Rgb colour, Rgb ink, Rgb paper) {
   const auto mul = [](int a, int b) {
     const int t = a * b + 0x80;
     return ((t >> 8) + t) >> 8;

@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,12 +55,19 @@ class TextRenderer {
   class Fonts;
 
  private:
+  bool Blends(Rgb colour, Rgb ink, Rgb paper);
+
   Display* display_;
   Visual* visual_;
   Colormap colormap_;
   int pixelHeight_;
   std::unique_ptr<Fonts> fonts_;  // null until first used
   XftDraw* draw_ = nullptr;
+  struct Leave {
+    Rgb colour, ink, paper;
+    bool may;
+  };
+  std::optional<Leave> lastLeave_;  // MayLeave's last question and answer
 };
 
 }  // namespace platform::x11

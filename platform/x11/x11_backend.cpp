@@ -341,8 +341,9 @@ void X11Backend::AfterEvents() {
 void X11Backend::DispatchPending() {
   Display* d = x_.display();
   XEvent event;
-  for (int queued = XEventsQueued(d, QueuedAfterReading); queued > 0;
-       queued = XEventsQueued(d, QueuedAlready)) {
+  int queued = XEventsQueued(d, QueuedAlready);
+  if (queued == 0) queued = XEventsQueued(d, QueuedAfterReading);
+  for (; queued > 0; queued = XEventsQueued(d, QueuedAlready)) {
     XNextEvent(d, &event);
     Dispatch(event);
   }
@@ -358,10 +359,17 @@ void X11Backend::Run() {
     timers_.FireDue();
     if (!running_) break;
     AfterEvents();
+    const int timeout = timers_.MillisecondsToNext();
+    if (timeout < 0) {
+      // No timer: Xlib flushes our requests and sleeps until the next event is read.
+      XEvent next;
+      XPeekEvent(d, &next);
+      continue;
+    }
     XFlush(d);
     if (XEventsQueued(d, QueuedAlready) > 0) continue;  // read meanwhile (a reply's wait)
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, timers_.MillisecondsToNext());
+    poll(&fd, 1, timeout);
   }
 }
 
