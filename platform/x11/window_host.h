@@ -1,7 +1,7 @@
 // What a window of ours needs from the backend that owns it: the connection, the primary
-// monitor, the colours and the text, and a place to report the user's input. The windows
-// know the backend only through this, so the include graph runs one way: backend, window,
-// host.
+// monitor, the colours and the text; and what it tells the backend: the user's input, a
+// move of its own under the pointer, a menu on its way. The windows know the backend only
+// through this, so the include graph runs one way: backend, window, host.
 #pragma once
 
 #include <X11/Xlib.h>
