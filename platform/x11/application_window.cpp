@@ -8,6 +8,7 @@
 
 #include "platform/x11/timer_queue.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_errors.h"
 #include "platform/x11/xwayland.h"
 
 namespace platform::x11 {
@@ -58,6 +59,7 @@ ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
 }
 
 ApplicationWindow::~ApplicationWindow() {
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   if (window_ != 0) XDestroyWindow(x_.display(), window_);
 }
 
@@ -69,30 +71,57 @@ void ApplicationWindow::Map() {
   if (window_ == 0 || mapped_) return;
   mapped_ = true;
   wasViewable_ = false;
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   XMapWindow(x_.display(), window_);
   MapAgainIfLost(100);
 }
 
-// A window manager that has only just started can lose a map request (openbox, in about
-// one start in four when the program maps within milliseconds of the manager's start):
-// the window then stays unmapped, without a taskbar entry or the focus. Asked again,
-// at growing intervals, until it is mapped; no wake-up once it is.
+// The window is wanted mapped but is not: a window manager that has only just started
+// can lose a map request (openbox, in about one start in four when the program maps
+// within milliseconds of the manager's start), and another client can unmap or withdraw
+// the window (the manager then lets it go). Either way it would stay without a taskbar
+// entry or the focus, so it is asked again, at growing intervals until it is mapped or
+// 3.2 s have passed; not while the manager holds it unmapped itself (minimised, on another
+// workspace or tag: WM_STATE Normal or Iconic), and no wake-up once it is mapped.
 void ApplicationWindow::MapAgainIfLost(int delayMs) {
+  if (mapAgainPending_) return;
+  mapAgainPending_ = true;
   timers_.After(std::chrono::milliseconds(delayMs), [this, delayMs] {
+    mapAgainPending_ = false;
     if (window_ == 0 || !mapped_ || viewable_) return;
-    XMapWindow(x_.display(), window_);
+    if (!ManagerHoldsIt()) {
+      const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
+      XMapWindow(x_.display(), window_);
+    }
     if (delayMs < 3200) MapAgainIfLost(delayMs * 2);
   });
+}
+
+bool ApplicationWindow::ManagerHoldsIt() const {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
+  if (XGetWindowProperty(x_.display(), window_, x_.atom(A::WM_STATE), 0, 1, False,
+                         x_.atom(A::WM_STATE), &type, &format, &count, &after, &data) != Success)
+    return false;
+  const long state = format == 32 && count == 1 ? *reinterpret_cast<const long*>(data) : 0;
+  if (data != nullptr) XFree(data);
+  return state == NormalState || state == IconicState;
 }
 
 void ApplicationWindow::Unmap() {
   if (window_ == 0 || !mapped_) return;
   mapped_ = viewable_ = false;
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   XUnmapWindow(x_.display(), window_);
 }
 
 void ApplicationWindow::Activate(Time time) {
   if (window_ == 0) return;
+  // The window may be gone, or unmapped by another client since we knew it viewable.
+  const ForeseenErrors unmapped(x_.display(), ForeseenErrors::WindowGoneOrUnmapped);
   if (time != CurrentTime) {
     const long user = static_cast<long>(time);
     XChangeProperty(x_.display(), window_, x_.atom(A::NET_WM_USER_TIME), XA_CARDINAL, 32,
@@ -105,9 +134,40 @@ void ApplicationWindow::Activate(Time time) {
 }
 
 void ApplicationWindow::FocusNow(Time time) {
+  // A request of the program's own (not a user's event) is made at the server's time now:
+  // a user's last event of ours can be older than a focus change made since in another
+  // client (the menu's or the prompt's), and X ignores a request older than that; mutter
+  // takes a time of 0 (CurrentTime) in _NET_ACTIVE_WINDOW for a buggy client.
+  if (time == CurrentTime) time = ServerTime();
   XSetInputFocus(x_.display(), window_, RevertToParent, time);
   // Source 1, a normal application, with the user's time: mutter and kwin honour it.
   x_.SendToRoot(window_, A::NET_ACTIVE_WINDOW, 1, static_cast<long>(time), 0);
+}
+
+// The time of the PropertyNotify that a zero-length append to a property of our own
+// brings: the server's time when it made the change. After XSync the notice is in our
+// queue, unless the window was gone (then CurrentTime).
+Time ApplicationWindow::ServerTime() const {
+  Display* d = x_.display();
+  const Atom stamp = x_.atom(A::GUIDELINE_TIME_STAMP);
+  {
+    const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
+    const unsigned char nothing = 0;
+    XChangeProperty(d, window_, stamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XSync(d, False);
+  }
+  struct Wanted {
+    Window window;
+    Atom atom;
+  } wanted{window_, stamp};
+  const auto matches = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const auto* w = reinterpret_cast<const Wanted*>(arg);
+    return e->type == PropertyNotify && e->xproperty.window == w->window &&
+           e->xproperty.atom == w->atom;
+  };
+  XEvent notice;
+  if (!XCheckIfEvent(d, &notice, matches, reinterpret_cast<XPointer>(&wanted))) return CurrentTime;
+  return notice.xproperty.time;
 }
 
 bool ApplicationWindow::HandleEvent(const XEvent& e) {
@@ -123,6 +183,8 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       break;
     case UnmapNotify:
       viewable_ = false;
+      // Not our own Unmap: another client's, or the manager's (withdrawn, or hidden).
+      if (mapped_) MapAgainIfLost(100);
       break;
     case PropertyNotify:
       if (e.xproperty.atom == x_.atom(A::NET_WM_STATE)) StateChanged();
@@ -132,6 +194,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       if (m.message_type != x_.atom(A::WM_PROTOCOLS)) break;
       const Atom protocol = static_cast<Atom>(m.data.l[0]);
       if (protocol == x_.atom(A::WM_TAKE_FOCUS)) {
+        const ForeseenErrors unmapped(x_.display(), ForeseenErrors::WindowGoneOrUnmapped);
         XSetInputFocus(x_.display(), window_, RevertToParent, static_cast<Time>(m.data.l[1]));
       } else if (protocol == x_.atom(A::WM_DELETE_WINDOW)) {
         if (OnCloseRequested) OnCloseRequested();
@@ -157,6 +220,7 @@ void ApplicationWindow::StateChanged() {
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   if (XGetWindowProperty(x_.display(), window_, x_.atom(A::NET_WM_STATE), 0, 64, False, XA_ATOM,
                          &type, &format, &count, &after, &data) != Success)
     return;

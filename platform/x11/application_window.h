@@ -34,6 +34,8 @@ class ApplicationWindow {
   // We keep it mapped, but the window manager has unmapped it since it was viewable
   // (herbstluftwm on another tag): X gives it no focus until the manager maps it again.
   bool UnmappedByManager() const { return mapped_ && !viewable_ && wasViewable_; }
+  // The X server's time now; CurrentTime when the window is gone.
+  Time ServerTime() const;
   // The window was destroyed by another client; no request goes to it any more.
   void Lost() { window_ = 0; }
 
@@ -48,6 +50,7 @@ class ApplicationWindow {
   void StateChanged();
   void FocusNow(Time time);
   void MapAgainIfLost(int delayMs);
+  bool ManagerHoldsIt() const;  // WM_STATE is Normal or Iconic
 
   const XConnection& x_;
   TimerQueue& timers_;
@@ -57,6 +60,7 @@ class ApplicationWindow {
   bool wasViewable_ = false;  // since our last map request
   bool hidden_ = false;
   bool focusWanted_ = false;
+  bool mapAgainPending_ = false;
   Time focusTime_ = CurrentTime;
 };
 

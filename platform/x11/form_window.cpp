@@ -12,6 +12,7 @@
 #include "platform/x11/text_renderer.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_coordinates.h"
+#include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
@@ -89,6 +90,8 @@ FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& para
 
 FormWindow::~FormWindow() {
   Display* d = backend_.X().display();
+  // The window's picture went with the window if another client destroyed it.
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   FreeBuffer();
   if (windowPicture_ != 0) XRenderFreePicture(d, windowPicture_);
   if (alphaMask_ != 0) XRenderFreePicture(d, alphaMask_);
@@ -110,6 +113,7 @@ void FormWindow::Place(const Rect& bounds) {
   if (pointerInside_ && viewable_ && !dragging_) backend_.CoverPointer(requested_, target);
   requested_ = target;
   echoes_.Requested(target);
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   XMoveResizeWindow(backend_.X().display(), window_, target.Left, target.Top,
                     static_cast<unsigned>(target.Width()), static_cast<unsigned>(target.Height()));
   if (resized) paintPending_ = true;
@@ -118,6 +122,12 @@ void FormWindow::Place(const Rect& bounds) {
 void FormWindow::Map() {
   if (mapped_ || window_ == 0) return;
   mapped_ = true;
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
+  XMapRaised(backend_.X().display(), window_);
+}
+
+void FormWindow::MapAgain() {
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   XMapRaised(backend_.X().display(), window_);
 }
 
@@ -125,6 +135,7 @@ void FormWindow::Unmap() {
   if (!mapped_ || window_ == 0) return;
   mapped_ = viewable_ = false;
   dragging_ = false;
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   XUnmapWindow(backend_.X().display(), window_);
 }
 
@@ -145,6 +156,7 @@ void FormWindow::SetTopmost(bool topmost) {
 }
 
 void FormWindow::Raise() {
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   if (window_ != 0) XRaiseWindow(backend_.X().display(), window_);
 }
 
@@ -164,6 +176,7 @@ void FormWindow::SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint
 void FormWindow::ApplyShape() {
   if (window_ == 0) return;
   Display* d = backend_.X().display();
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   if (shape_) {
     XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, shape_->data(),
                             static_cast<int>(shape_->size()), ShapeSet, YXBanded);
@@ -187,11 +200,43 @@ void FormWindow::HandleEvent(XEvent& e) {
       break;
     case UnmapNotify:
       viewable_ = false;
+      dragging_ = false;  // an unmapped window loses its pointer grab
+      // Not our own Unmap: another client's. The window is shown again at once.
+      if (mapped_) MapAgain();
+      break;
+    case ReparentNotify:
+      // Another client put the window into one of its own: back onto the root, where X
+      // keeps it at the place we asked for (a window reparented while mapped is mapped
+      // again by X).
+      foreignParent_ = e.xreparent.parent != backend_.X().root();
+      if (foreignParent_) {
+        const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
+        XReparentWindow(backend_.X().display(), window_, backend_.X().root(), requested_.Left,
+                        requested_.Top);
+      }
       break;
     case ConfigureNotify: {
       const XConfigureEvent& c = e.xconfigure;
+      if (foreignParent_) break;  // in another client's coordinates, and soon undone
+      if (c.border_width != 0) {
+        // Another client gave the window a border: it would shift the pixels from the
+        // place the readout names.
+        const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
+        XSetWindowBorderWidth(backend_.X().display(), window_, 0);
+      }
       const Rect now = Rect::OfSize(c.x, c.y, c.width, c.height);
-      if (echoes_.Reported(now) != MoveEchoes::Report::ForeignMove) break;
+      const MoveEchoes::Report report = echoes_.Reported(now);
+      if (report == MoveEchoes::Report::Unchanged &&
+          (now.Width() != requested_.Width() || now.Height() != requested_.Height())) {
+        // Another client resized the window where it stands: back to the form's size.
+        echoes_.Requested(requested_);
+        const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
+        XMoveResizeWindow(backend_.X().display(), window_, requested_.Left, requested_.Top,
+                          static_cast<unsigned>(requested_.Width()),
+                          static_cast<unsigned>(requested_.Height()));
+        break;
+      }
+      if (report != MoveEchoes::Report::ForeignMove) break;
       // Another client moved the window: the form follows (and may pin it to its axis),
       // then the window goes where the form's record says.
       requested_ = now;
@@ -261,6 +306,7 @@ void FormWindow::ButtonPressed(const XButtonEvent& e) {
       dragPointerY_ = e.y_root;
       dragLeft_ = form_.Left();
       dragTop_ = form_.Top();
+      const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
       XGrabPointer(backend_.X().display(), window_, False, ButtonReleaseMask | PointerMotionMask,
                    GrabModeAsync, GrabModeAsync, None, None, e.time);
     }
@@ -299,6 +345,7 @@ void FormWindow::DragTo(int rootX, int rootY) {
 void FormWindow::PaintIfDue() {
   if (!paintPending_ || !viewable_ || window_ == 0) return;
   paintPending_ = false;
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   Paint();
 }
 

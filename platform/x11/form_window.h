@@ -55,6 +55,7 @@ class FormWindow {
   void PaintIfDue();
 
  private:
+  void MapAgain();  // after another client's unmap
   void Paint();
   void PaintLayered(int width, int height);
   std::vector<Rgb> DrawForm(Drawable target, int width, int height);  // the colours filled
@@ -76,6 +77,7 @@ class FormWindow {
   GC gc_ = nullptr;
   bool mapped_ = false;
   bool viewable_ = false;
+  bool foreignParent_ = false;  // another client reparented the window
   bool topmost_ = false;
   bool inputEnabled_ = true;
   bool paintPending_ = true;

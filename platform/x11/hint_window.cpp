@@ -6,6 +6,7 @@
 
 #include "platform/x11/text_renderer.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
@@ -19,6 +20,7 @@ constexpr int PadX = 4, PadY = 2;  // around the text, inside the border
 HintWindow::~HintWindow() {
   if (window_ == 0) return;
   XFreeGC(backend_.X().display(), gc_);
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   XDestroyWindow(backend_.X().display(), window_);
 }
 
@@ -57,6 +59,7 @@ void HintWindow::Show(std::string_view text, int x, int y) {
   x = std::max(std::min(x, primary.Right - width_), primary.Left);
   y = std::max(std::min(y, primary.Bottom - height_), primary.Top);
   Display* d = backend_.X().display();
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   XMoveResizeWindow(d, window_, x, y, static_cast<unsigned>(width_),
                     static_cast<unsigned>(height_));
   XMapRaised(d, window_);
@@ -67,6 +70,7 @@ void HintWindow::Show(std::string_view text, int x, int y) {
 void HintWindow::Hide() {
   if (window_ == 0 || !shown_) return;
   shown_ = viewable_ = false;
+  const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
   XUnmapWindow(backend_.X().display(), window_);
 }
 
@@ -81,6 +85,7 @@ void HintWindow::PaintIfDue() {
   paintPending_ = false;
   const XConnection& x = backend_.X();
   Display* d = x.display();
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   const Rgb text = backend_.Resolve(clWindowText);
   XSetForeground(d, gc_, x.Pixel(text));
   XFillRectangle(d, window_, gc_, 0, 0, static_cast<unsigned>(width_),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
@@ -160,6 +161,7 @@ bool KeepAbove::Covers(Window w) {
   auto found = others_.find(w);
   if (found == others_.end()) {
     XWindowAttributes a;
+    const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
     if (!XGetWindowAttributes(x_.display(), w, &a)) return false;  // gone meanwhile
     found = others_
                 .emplace(w, Info{a.override_redirect != 0, a.c_class == InputOnly,
@@ -188,6 +190,7 @@ void KeepAbove::Check() {
     covered = !Ours(children[i]) && Covers(children[i]);
   if (children != nullptr) XFree(children);
   if (!covered) return;
+  const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   for (Window w : kept_) {
     XRaiseWindow(x_.display(), w);
     raised_.push_back(w);

@@ -10,6 +10,7 @@
 
 #include "platform/program.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x_errors.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ int ConnectionLost(Display*) {
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   _exit(1);
 }
-
-// A request on a window that another client destroyed meanwhile fails harmlessly; the
-// window's DestroyNotify ends the program.
-int RequestFailed(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -36,7 +33,9 @@ int main(int argc, char** argv) {
   // A write to a dead server's socket must fail rather than kill us with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler(ConnectionLost);
-  XSetErrorHandler(RequestFailed);
+  // Protocol errors: those that another client's doing can cause are expected where they
+  // can arise; GUIDELINE_X_ERRORS=1 prints the others (x_errors.h).
+  platform::x11::HandleXErrors(display);
 
   platform::x11::X11Backend backend(display);
   return platform::ProgramMain(

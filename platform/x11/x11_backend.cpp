@@ -1,5 +1,6 @@
 #include "platform/x11/x11_backend.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/x11/key_codes.h"
 #include "platform/x11/utf8_text.h"
+#include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
@@ -26,6 +28,11 @@ X11Backend::X11Backend(Display* display)
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
+    // The window manager ending while a prompt is open leaves the prompt without the focus.
+    XFixesSelectSelectionInput(display, x_.root(), x_.atom(A::WM_S0),
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
   } else {
     fixesEventBase_ = -1;
   }
@@ -38,8 +45,10 @@ X11Backend::X11Backend(Display* display)
   app_.OnHiddenChanged = [this](bool hidden) { ProgramHidden(hidden); };
 }
 
-// The members go in reverse order: the windows and the fonts before the connection.
-X11Backend::~X11Backend() = default;
+// The members go in reverse order: the windows and the fonts before the connection. The
+// text renderers go first: a picture that one keeps on a window goes with the window (the
+// hint's), and freeing it afterwards would fail.
+X11Backend::~X11Backend() { text_.clear(); }
 
 FormWindow* X11Backend::Window(NativeHandle handle) const {
   for (const auto& w : windows_)
@@ -152,9 +161,9 @@ void X11Backend::SetFocus(NativeHandle window) {
   const FormWindow* w = Window(window);
   if (w == nullptr || !w->MainForm()) return;
   focusAsked_ = true;
-  // At the current time: the user's last event may be older than a focus change made
-  // since in another client (the menu's or the prompt's), and X ignores a request
-  // older than that.
+  // At the server's time now (ApplicationWindow::FocusNow), not the user's last event's:
+  // that may be older than a focus change made since in another client (the menu's or
+  // the prompt's), and X ignores a request older than that.
   Activate(CurrentTime, w->id());
   XFlush(x_.display());
 }
@@ -164,14 +173,17 @@ void X11Backend::ActivateByClick(Time time) {
 }
 
 // Through the application window, which the manager makes active; where the manager has
-// unmapped it (another herbstluftwm tag, which knows no sticky windows) the line itself
-// takes the focus, and its keys come to it directly.
+// unmapped it (another herbstluftwm tag, which knows no sticky windows), or another client
+// did and it is being mapped again, the line itself takes the focus, and its keys come to
+// it directly.
 void X11Backend::Activate(Time time, ::Window line) {
   focusAsked_ = true;
-  if (app_.UnmappedByManager())
+  const ForeseenErrors unmapped(x_.display(), ForeseenErrors::WindowGoneOrUnmapped);
+  if (app_.UnmappedByManager()) {
     XSetInputFocus(x_.display(), line, RevertToParent, time);
-  else
-    app_.Activate(time);
+    return;
+  }
+  app_.Activate(time);
 }
 
 void X11Backend::SetApplicationTitle(std::string_view title) {
@@ -299,7 +311,11 @@ void X11Backend::Dispatch(XEvent& e) {
   }
   if (monitor_.HandleEvent(e)) return;
   if (fixesEventBase_ >= 0 && e.type == fixesEventBase_ + XFixesSelectionNotify) {
-    ReadCompositor();
+    const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+    if (notice.selection != x_.atom(A::WM_S0))
+      ReadCompositor();
+    else if (notice.owner == None && promptOpen_)
+      promptUnfocused_ = true;
     return;
   }
   if (e.xany.window == x_.root()) {
@@ -331,6 +347,7 @@ void X11Backend::Dispatch(XEvent& e) {
 }
 
 void X11Backend::AfterEvents() {
+  if (promptUnfocused_) FocusPromptAgain();
   for (const auto& w : windows_) w->PaintIfDue();
   hint_.PaintIfDue();
   keepAbove_.Check();
@@ -406,7 +423,7 @@ DialogContext X11Backend::DialogNow() {
   XFlush(x_.display());
   return {app_.id(), userTime_, ConnectionNumber(x_.display()), [this] {
             DispatchPending();
-            XFlush(x_.display());
+            XFlush(x_.display());  // what the events asked for: the wait only reads
             return running_;
           }};
 }
@@ -439,10 +456,34 @@ MenuItem* X11Backend::TrackPopupMenu(const PopupMenu& menu, int x, int y) {
 
 std::optional<std::string> X11Backend::InputQuery(std::string_view caption, std::string_view prompt,
                                                   std::string_view value, std::size_t maxLength) {
+  promptOpen_ = true;
   std::optional<std::string> answer =
       InputQueryProcess(caption, prompt, value, maxLength, DialogNow());
+  promptOpen_ = promptUnfocused_ = false;
   DialogUsed();
   return answer;
+}
+
+// The window manager ended while the prompt was open: X took the prompt out of its frame
+// (onto the root, still mapped), and the focus fell to PointerRoot, where the keys go to
+// whatever lies under the pointer. The prompt (the window transient for our application
+// window) gets the focus back once it stands on the root again; until then each batch of
+// events looks once more.
+void X11Backend::FocusPromptAgain() {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;
+  const ForeseenErrors unmapped(x_.display(), ForeseenErrors::WindowGoneOrUnmapped);
+  for (unsigned i = count; i-- > 0 && promptUnfocused_;) {
+    ::Window owner = 0;
+    XWindowAttributes a;
+    if (!XGetTransientForHint(x_.display(), children[i], &owner) || owner != app_.id() ||
+        !XGetWindowAttributes(x_.display(), children[i], &a) || a.map_state != IsViewable)
+      continue;
+    XSetInputFocus(x_.display(), children[i], RevertToPointerRoot, app_.ServerTime());
+    promptUnfocused_ = false;
+  }
+  if (children != nullptr) XFree(children);
 }
 
 // The fonts open at the first text drawn (the bubble's first paint), after the line is

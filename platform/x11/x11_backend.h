@@ -98,6 +98,7 @@ class X11Backend final : public Backend, private WindowHost {
   void FocusEvent(const XFocusChangeEvent& f);
   void FocusIs(::Window focus);
   ::Window OursOrNone(::Window w) const;
+  void FocusPromptAgain();
 
   XConnection x_;
   PrimaryMonitor monitor_;
@@ -120,6 +121,8 @@ class X11Backend final : public Backend, private WindowHost {
   bool compositing_ = false;
   bool running_ = false;
   bool programHidden_ = false;
+  bool promptOpen_ = false;
+  bool promptUnfocused_ = false;  // the window manager ended while the prompt was open
   Time userTime_ = CurrentTime;
   ::Window focus_ = 0;                   // the X focus when it is on a window of ours, else 0
   bool focusAsked_ = false;              // we asked for the focus since focus_ was last known

@@ -1,4 +1,5 @@
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -41,6 +42,8 @@ const char* const AtomNames[] = {
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",
     "_COMPTON_SHADOW",
+    "WM_S0",
+    "_GUIDELINE_TIME_STAMP",
 };
 static_assert(std::size(AtomNames) == static_cast<std::size_t>(A::Count));
 
@@ -87,6 +90,7 @@ Rgb XConnection::ColourOf(unsigned long pixel) const {
 }
 
 void XConnection::SetName(Window w, std::string_view utf8) const {
+  const ForeseenErrors gone(display_, ForeseenErrors::WindowGone);  // ours, or gone
   const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
   const int length = static_cast<int>(utf8.size());
   XChangeProperty(display_, w, atom(A::NET_WM_NAME), atom(A::UTF8_STRING), 8, PropModeReplace, data,
@@ -109,6 +113,7 @@ void XConnection::SetIdentity(Window w) const {
 }
 
 void XConnection::SetAtoms(Window w, A property, std::initializer_list<A> values) const {
+  const ForeseenErrors gone(display_, ForeseenErrors::WindowGone);  // ours, or gone
   std::vector<Atom> list;
   list.reserve(values.size());
   for (A v : values) list.push_back(atom(v));

@@ -45,6 +45,8 @@ enum class A {
   NET_WM_CM_S0,
   MOTIF_WM_HINTS,
   COMPTON_SHADOW,
+  WM_S0,                 // the window manager's selection (screen 0)
+  GUIDELINE_TIME_STAMP,  // ours: a zero-length change to it tells the server's time
   Count
 };
 
