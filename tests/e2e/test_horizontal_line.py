@@ -474,6 +474,7 @@ class WindowManagerHints(unittest.TestCase):
             window = SCREEN.ordinary_window(magenta)
             try:
                 self.assertEqual(eventually(lambda: SCREEN.pixel(500, 100), magenta), magenta)
+                raise_over(window, p.line, p.bubble)
                 rows = eventually(
                     lambda: [row[0] for row in SCREEN.pixels(500, top, 1, 3)], [RED, RED, YELLOW]
                 )
@@ -485,6 +486,20 @@ class WindowManagerHints(unittest.TestCase):
             finally:
                 window.destroy()
                 SCREEN.x.sync()
+
+
+def raise_over(window, *ours):
+    """Puts the managed `window` over our windows. Unmanaged ones (the X11 program's) go
+    straight below its frame, which no window manager stops; a managed line is above it
+    by the manager's rule, so the manager is asked to raise the window."""
+    if BACKEND.application_window:
+        frame = window.query_tree().parent
+        frame = window if frame == SCREEN.root else frame
+        for w in ours:
+            w.configure(sibling=frame, stack_mode=X.Below)
+    else:
+        window.configure(stack_mode=X.Above)
+    SCREEN.x.sync()
 
 
 if __name__ == "__main__":

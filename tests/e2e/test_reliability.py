@@ -18,23 +18,35 @@
 - a normal run that uses the menu and both prompts writes no file and prints nothing,
   also without XDG_RUNTIME_DIR;
 - nothing that concerns the line (a quiet second, another window moving away from it)
-  wakes it: it sleeps instead of spinning.
+  wakes it: it sleeps instead of spinning;
+- another client unmapping, withdrawing, bordering, reparenting or resizing a window of
+  ours: undone within a second, the keys reach the line after a click; its move stays a
+  move;
+- a primary monitor wholly or partly off the X screen: the line stands on the screen;
+- the keypad with NumLock on and off, with Shift and without;
+- every _NET_ACTIVE_WINDOW request carries a time;
+- the window manager killed with a prompt open: the prompt keeps the focus;
+- X errors with GUIDELINE_X_ERRORS=1: the foreseen ones of races print nothing, an
+  unforeseen one is printed.
 """
 
 import collections
 import os
 import signal
+import subprocess
 import tempfile
 import time
 import unittest
 
-from Xlib import X, Xutil, error
+from Xlib import X, Xutil, display, error
+from Xlib.protocol import event
 
 import child_process
-from polling import changed, eventually, wait_until
+from line_model import bubble_beside
+from polling import changed, eventually, steady, wait_until
 from program import Program
 from screen import Screen
-from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION
+from user_actions import KEYPAD_STEPS, MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION, set_numlock
 from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
@@ -170,6 +182,261 @@ class OtherClients(unittest.TestCase):
                     changed(program.bubble_centre_pixel, [magenta]), magenta, "the bubble shows"
                 )
                 program.stop()
+
+
+class KeptAsMade(unittest.TestCase):
+    """Whatever another client does to the program's windows comes undone within a second:
+    they stand where the program made them, show, and take the keys after a click."""
+
+    def assert_as_made(self, program, top):
+        """The line at `top` across the screen, on the root, without a border and showing,
+        its bubble beside it, the application window mapped, and a click on the line then
+        Down moving it 10 px."""
+        line = program.line
+        self.assertEqual(eventually(program.line_rect, (0, top, WIDTH, 3), 1.5), (0, top, WIDTH, 3))
+        self.assertEqual(eventually(lambda: line.query_tree().parent, SCREEN.root), SCREEN.root)
+        self.assertEqual(eventually(lambda: line.get_geometry().border_width, 0), 0, "no border")
+        self.assertTrue(eventually(program.line_shows, True), "the line shows")
+        expected = bubble_beside(False, (WIDTH, HEIGHT), top)
+        self.assertEqual(program.bubble_at(expected), expected)
+        self.assertTrue(eventually(lambda: SCREEN.viewable(program.bubble), True), "bubble")
+        self.assertTrue(
+            eventually(lambda: program.application() is not None, True, 1.5),
+            "the application window is mapped again",
+        )
+        SCREEN.click(WIDTH // 2, top + 1)
+        wait_until(program.focused, 3, "the line's focus after a click")
+        SCREEN.key("Down")
+        self.assertEqual(program.line_at((0, top + 10)), (0, top + 10), "Down after a click")
+        self.assertIsNone(program.proc.poll(), "still running")
+
+    def test_another_clients_unmap_withdraw_border_reparent_or_resize_comes_undone(self):
+        magenta = (255, 0, 255)
+
+        def withdraw(window):
+            window.unmap()
+            SCREEN.root.send_event(
+                event.UnmapNotify(window=window, event=SCREEN.root, from_configure=False),
+                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask,
+            )
+
+        def reparent(program):
+            holder = SCREEN.ordinary_window(magenta)
+            self.addCleanup(lambda: (holder.destroy(onerror=error.CatchError()), SCREEN.x.sync()))
+            program.line.reparent(holder, 50, 60)
+
+        actions = {
+            "the application window unmapped": lambda p: p.application().unmap(),
+            "the application window withdrawn": lambda p: withdraw(p.application()),
+            "the line unmapped": lambda p: p.line.unmap(),
+            "the bubble unmapped": lambda p: p.bubble.unmap(),
+            "a border of 20 on the line": lambda p: p.line.configure(border_width=20),
+            "a border of 20 on the bubble": lambda p: p.bubble.configure(border_width=20),
+            "the line reparented into another window": reparent,
+            "the line resized": lambda p: p.line.configure(width=300, height=40),
+        }
+        for name, action in actions.items():
+            with self.subTest(action=name), Program(SESSION, SCREEN, "0", "300", "Kept") as p:
+                action(p)
+                SCREEN.x.sync()
+                self.assert_as_made(p, 300)
+                if "bubble" in name:
+                    self.assertEqual(p.bubble.get_geometry().border_width, 0)
+
+    def test_another_clients_move_stays_a_move(self):
+        with Program(SESSION, SCREEN, "0", "300", "Moved") as program:
+            program.line.configure(x=40, y=420)
+            SCREEN.x.sync()
+            # The move handler runs: pinned to its axis (the line has the focus), the
+            # bubble beside it.
+            self.assert_as_made(program, 420)
+
+
+class PrimaryMonitorOffTheScreen(unittest.TestCase):
+    """A primary monitor counts as its part on the X screen; one wholly off the screen
+    gives way to the first monitor on it."""
+
+    def setUp(self):
+        # A session of its own: the monitors are the server's, for every client.
+        self.session = Session(WIDTH, HEIGHT).start()
+        self.addCleanup(self.session.stop)
+        self.screen = Screen(self.session)
+
+    def xrandr(self, *args):
+        subprocess.run(["xrandr", *args], env=self.session.env(), check=True, timeout=10)
+
+    def test_the_line_stands_on_the_screen_part_of_the_primary_monitor(self):
+        monitors = {
+            # name: (xrandr geometry, the line's expected root rectangle at "0 200")
+            "1 x 1 far off the screen": ("1/1x1/1+5000+5000", (0, 200, WIDTH, 3)),
+            "as large as the screen, beside it": (
+                f"{WIDTH}/1x{HEIGHT}/1+{WIDTH}+0",
+                (0, 200, WIDTH, 3),
+            ),
+            "half off the right edge": (f"{WIDTH}/1x{HEIGHT}/1+512+0", (512, 200, WIDTH - 512, 3)),
+        }
+        for name, (geometry, expected) in monitors.items():
+            with self.subTest(monitor=name):
+                self.xrandr("--setmonitor", "*off", geometry, "none")
+                program = Program(self.session, self.screen, "0", "200", "Monitor")
+                try:
+                    program.wait_windows()
+                    self.assertEqual(eventually(program.line_rect, expected), expected)
+                finally:
+                    program.stop()
+                    self.xrandr("--delmonitor", "off")
+
+
+class KeypadWithNumLock(unittest.TestCase):
+    def test_keypad_digits_with_numlock_arrows_without_and_shift_between(self):
+        self.addCleanup(set_numlock, SCREEN, False)
+        with Program(SESSION, SCREEN, "0", "200") as program:
+            for numlock, key, modifiers, top in KEYPAD_STEPS:
+                with self.subTest(numlock=numlock, key=key, modifiers=modifiers):
+                    set_numlock(SCREEN, numlock)
+                    SCREEN.key(key, *modifiers)
+                    self.assertEqual(steady(lambda: program.line_rect()[:2], 0.2), (0, top))
+
+
+class FocusRequests(unittest.TestCase):
+    """Every _NET_ACTIVE_WINDOW of the program carries a real X time (the user's event's
+    or the server's), never 0: mutter logs such a request as a buggy client's."""
+
+    def test_every_active_window_request_carries_a_time(self):
+        watcher = display.Display(SESSION.name)
+        self.addCleanup(watcher.close)
+        root = watcher.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        active = watcher.intern_atom("_NET_ACTIVE_WINDOW")
+        with Program(SESSION, SCREEN, "0", "200", "Timed") as program:
+            application = program.application().id
+            SCREEN.click(WIDTH // 2, 201)  # a click: the click's time
+            program.menu_command(*MENU_PATHS["nothing"])
+            program.menu_command(*MENU_PATHS["rename"])
+            program.prompt(RENAME_CAPTION)
+            SCREEN.key("Escape")
+            program.prompt_closed()
+            watcher.sync()
+            times = []
+            while watcher.pending_events():
+                e = watcher.next_event()
+                if e.type == X.ClientMessage and e.client_type == active:
+                    if e.window.id == application:
+                        times.append(e.data[1][1])
+        self.assertGreaterEqual(len(times), 2, "at the start and after the click at least")
+        self.assertNotIn(0, times, f"the requests' times: {times}")
+
+
+class WindowManagerKilledWithAPromptOpen(unittest.TestCase):
+    def test_the_prompt_keeps_the_focus_and_takes_the_keys(self):
+        session = Session(WIDTH, HEIGHT).start()
+        self.addCleanup(session.stop)
+        screen = Screen(session)
+        program = Program(session, screen, "0", "200", "Prompted")
+        self.addCleanup(program.stop)
+        program.wait_ready()
+        program.menu_command(*MENU_PATHS["typed"])
+        prompt = program.prompt(MOVE_CAPTION)
+        session.manager_proc.kill()
+        session.manager_proc.wait(5)
+        # The prompt's frame goes with the manager, and the prompt is a child of the root.
+        wait_until(lambda: prompt.query_tree().parent == screen.root, 5, "the prompt unframed")
+        wait_until(
+            lambda: screen.focus() == prompt,
+            2,
+            lambda: f"the prompt's focus: it is on {screen.describe_focus()}",
+        )
+        screen.type_text("100")
+        screen.key("Return")
+        self.assertEqual(program.line_at((0, 100)), (0, 100), "the answer reached the line")
+
+
+def stderr_at_end(program):
+    """What the program wrote on stderr, once it has ended (asked to, if it still runs)."""
+    child_process.stop(program.proc)
+    return program.stderr_text()
+
+
+class XErrors(unittest.TestCase):
+    """With GUIDELINE_X_ERRORS=1 the program prints the X errors that no request of its
+    own foresees, and no other: races with other clients' destroying and unmapping print
+    nothing."""
+
+    def start(self, *args):
+        program = Program(SESSION, SCREEN, *args, env={"GUIDELINE_X_ERRORS": "1"})
+        self.addCleanup(program.stop)
+        return program.wait_ready()
+
+    def destroy(self, window):
+        SCREEN.x.create_resource_object("window", window.id).destroy(onerror=error.CatchError())
+        SCREEN.x.sync()
+
+    def rest_on_the_bubble(self, program):
+        x, y, w, h = program.bubble_rect()
+        SCREEN.move_pointer(x + w // 2, y + h // 2)
+        time.sleep(0.8)  # the hint comes after half a second
+
+    def test_foreseen_errors_print_nothing(self):
+        def hint_then_bubble_destroyed(p):
+            self.rest_on_the_bubble(p)
+            self.destroy(p.bubble)
+
+        def line_destroyed_while_dragged(p):
+            SCREEN.move_pointer(400, 201)
+            SCREEN.button(1, True)
+            for dy in (5, 10, 15):
+                SCREEN.move_pointer(400, 201 + dy)
+            self.destroy(p.line)
+            SCREEN.button(1, False)
+
+        def windows_come_and_go(p):
+            for _ in range(30):
+                w = SCREEN.root.create_window(0, 0, 50, 50, 0, X.CopyFromParent)
+                w.map()
+                SCREEN.x.flush()
+                w.destroy()
+            SCREEN.x.sync()
+            SCREEN.key("Down")
+            self.assertEqual(p.line_at((0, 210)), (0, 210))
+
+        def unmapped_then_clicked(p):
+            p.application().unmap()
+            SCREEN.x.flush()
+            SCREEN.click(WIDTH // 2, 201)
+            SCREEN.key("Down")
+            self.assertEqual(p.line_at((0, 210)), (0, 210))
+
+        races = {
+            "the hint shown, then the bubble destroyed": hint_then_bubble_destroyed,
+            "the line destroyed while dragged": line_destroyed_while_dragged,
+            "other windows mapped and destroyed at once": windows_come_and_go,
+            "the application window unmapped, then a click": unmapped_then_clicked,
+        }
+        for name, race in races.items():
+            with self.subTest(race=name):
+                program = self.start("0", "200", "Raced")
+                try:
+                    race(program)
+                    time.sleep(0.3)
+                finally:
+                    printed = stderr_at_end(program)
+                self.assertEqual(printed, "", name)
+
+    def test_an_unforeseen_error_is_printed(self):
+        program = self.start("0", "200", "Unforeseen")
+        # Another client frees the program's colormap: the hint's window, made at its first
+        # show, fails with BadColor, which no request of ours foresees.
+        colormap = program.line.get_attributes().colormap
+        colormap.free(onerror=error.CatchError())
+        SCREEN.x.sync()
+        self.rest_on_the_bubble(program)
+        SCREEN.key("Down")
+        self.assertEqual(program.line_at((0, 210)), (0, 210), "the program carries on")
+        lines = stderr_at_end(program).splitlines()
+        self.assertTrue(lines, "the error is printed")
+        self.assertTrue(all(line.startswith("guideline: X error: ") for line in lines), lines)
+        self.assertIn("BadColor", lines[0])
 
 
 def bubble_halves(program):

@@ -21,6 +21,34 @@ MENU_PATHS = {
     "nothing": ("Down", "Down", "Right", "Escape", "Escape"),
 }
 MOVE_CAPTION, RENAME_CAPTION = "Переместить", "Новое имя линии"
+# The keypad's 2 and 8 as Windows hands them over: with NumLock on digits, which move
+# nothing, and with Shift held arrows that step as without Shift; with NumLock off
+# arrows, with the modifiers as held. (NumLock on, key, modifiers, the top of a line that
+# started at 200.)
+KEYPAD_STEPS = [
+    (True, "KP_Down", (), 200),
+    (True, "KP_Up", (), 200),
+    (True, "KP_Down", ("Shift_L",), 210),
+    (True, "KP_Up", ("Shift_L",), 200),
+    (True, "KP_Down", ("Control_L", "Shift_L"), 201),
+    (False, "KP_Down", (), 211),
+    (False, "KP_Up", ("Shift_L",), 206),
+    (False, "KP_Up", ("Control_L",), 205),
+]
+
+
+def set_numlock(screen, on):
+    """Turns NumLock on or off with its key, as a user does; the server's lock state says
+    where it is."""
+
+    def lit():
+        return bool(screen.root.query_pointer().mask & X.Mod2Mask)
+
+    if lit() != on:
+        screen.key("Num_Lock")
+    wait_until(lambda: lit() == on, 3, f"NumLock {'on' if on else 'off'}")
+
+
 # What the keyboard can type (Screen.type_text); anything else is pasted.
 TYPEABLE = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ")
 
