@@ -309,6 +309,12 @@ bool TextRenderer::Blends(Rgb colour, Rgb ink, Rgb paper) {
   return false;
 }
 
+void TextRenderer::Forget(Drawable drawable) {
+  if (draw_ == nullptr || XftDrawDrawable(draw_) != drawable) return;
+  XftDrawDestroy(draw_);
+  draw_ = nullptr;
+}
+
 void TextRenderer::DrawLabel(Drawable drawable, int width, int height, std::string_view caption,
                              Rgb color, LabelOptions options) {
   Measure();

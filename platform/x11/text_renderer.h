@@ -39,6 +39,10 @@ class TextRenderer {
   void DrawLabel(Drawable drawable, int width, int height, std::string_view caption, Rgb color,
                  LabelOptions options = {.centred = true, .wordWrap = true});
 
+  // `drawable` is about to go: the picture kept on it for drawing goes first (once a window
+  // has gone, its pictures have gone with it, and freeing one fails).
+  void Forget(Drawable drawable);
+
   // The font as the layout sees it (opens it on first use).
   TextMeasure& Measure();
 

@@ -71,6 +71,11 @@ void X11Backend::DestroyNativeWindow(NativeHandle window) {
   keepAbove_.RemoveOurs(w->id());
   std::erase(hiddenWithProgram_, w->id());
   if (w == main_) main_ = nullptr;
+  {
+    // Gone already if another client destroyed the window.
+    const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
+    for (const auto& [height, text] : text_) text->Forget(w->id());
+  }
   std::erase_if(windows_, [w](const auto& owned) { return owned.get() == w; });
   XFlush(x_.display());
 }
