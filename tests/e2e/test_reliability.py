@@ -404,6 +404,7 @@ class XErrors(unittest.TestCase):
             p.application().unmap()
             SCREEN.x.flush()
             SCREEN.click(WIDTH // 2, 201)
+            wait_until(p.focused, 3, "the line's focus after the click")
             SCREEN.key("Down")
             self.assertEqual(p.line_at((0, 210)), (0, 210))
 
