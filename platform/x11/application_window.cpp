@@ -160,7 +160,8 @@ Time ApplicationWindow::ServerTime() const {
     Window window;
     Atom atom;
   } wanted{window_, stamp};
-  const auto matches = [](Display*, XEvent* e, XPointer arg) -> Bool {
+  // Xlib's predicate type: the argument is not const there.
+  const auto matches = [](Display*, XEvent* e, XPointer arg) -> Bool {  // NOLINT
     const auto* w = reinterpret_cast<const Wanted*>(arg);
     return e->type == PropertyNotify && e->xproperty.window == w->window &&
            e->xproperty.atom == w->atom;

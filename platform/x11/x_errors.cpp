@@ -1,5 +1,6 @@
 #include "platform/x11/x_errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +30,11 @@ int renderBadPicture = -1;  // RENDER's BadPicture, asked at the handler's insta
 
 bool Expected(const XErrorEvent& e) {
   const int code = e.error_code;
-  for (const Span& s : Spans()) {
-    if (e.serial < s.first || (!s.open && e.serial >= s.end)) continue;
-    if (code == BadWindow || code == BadDrawable || code == renderBadPicture) return true;
-    if (code == BadMatch && s.kind == ForeseenErrors::WindowGoneOrUnmapped) return true;
-  }
-  return false;
+  return std::ranges::any_of(Spans(), [&e, code](const Span& s) {
+    if (e.serial < s.first || (!s.open && e.serial >= s.end)) return false;
+    return code == BadWindow || code == BadDrawable || code == renderBadPicture ||
+           (code == BadMatch && s.kind == ForeseenErrors::WindowGoneOrUnmapped);
+  });
 }
 
 bool Reporting() {
