@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include <X11/Xutil.h>  // after gtest: Xlib defines None and Bool
 #include "platform/x11/text_renderer.h"
@@ -179,6 +181,57 @@ TEST_F(TextRendering, DrawsOpaqueTextOnAnArgbSurface) {
   XFreeColormap(d, colormap);
   EXPECT_GT(opaqueInk, 20);
   EXPECT_GT(untouched, 70 * 60 - 400);
+}
+
+// The bubble's pixels are read back only where its colour key may show. Every colour that X
+// leaves on the edges of text in ink over paper must be one that MayLeave admits, or a
+// pixel of the key would be drawn and not cut out; and black on the tooltip yellow leaves
+// nothing near the silver key, so the bubble's readout needs no read-back.
+TEST_F(TextRendering, MayLeaveAdmitsEveryColourTheTextLeavesAndNoOther) {
+  Display* d = server->Display();
+  const int screen = DefaultScreen(d);
+  struct Case {
+    const char* name;
+    platform::Rgb ink, paper;
+  };
+  const Case cases[] = {
+      {"black on the tooltip yellow", {0, 0, 0}, {255, 255, 225}},
+      {"black on white", {0, 0, 0}, {255, 255, 255}},
+      {"blue on silver", {0, 0, 255}, {192, 192, 192}},
+      {"white on dark green", {255, 255, 255}, {0, 64, 0}},
+  };
+  const auto pixelOf = [](platform::Rgb c) {
+    return static_cast<unsigned long>(c.r) << 16 | static_cast<unsigned long>(c.g) << 8 | c.b;
+  };
+  for (const Case& c : cases) {
+    const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen), 70, 60, 24);
+    const GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XSetForeground(d, gc, pixelOf(c.paper));
+    XFillRectangle(d, pixmap, gc, 0, 0, 70, 60);
+    renderer->DrawLabel(pixmap, 70, 60, "Top\r y=123 Жж", c.ink);
+    XImage* image = XGetImage(d, pixmap, 0, 0, 70, 60, AllPlanes, ZPixmap);
+    std::set<std::tuple<int, int, int>> left;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 70; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        left.insert({static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                     static_cast<int>(pixel & 0xFF)});
+      }
+    XDestroyImage(image);
+    XFreeGC(d, gc);
+    XFreePixmap(d, pixmap);
+    EXPECT_GT(left.size(), 4u) << c.name << ": anti-aliased edges, not ink and paper only";
+    for (const auto& [r, g, b] : left) {
+      const platform::Rgb colour{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b)};
+      EXPECT_TRUE(renderer->MayLeave(colour, c.ink, c.paper))
+          << c.name << ": X left (" << r << ", " << g << ", " << b << ")";
+    }
+  }
+  EXPECT_FALSE(renderer->MayLeave({192, 192, 192}, {0, 0, 0}, {255, 255, 225}))
+      << "the classic bubble never shows the silver key";
+  EXPECT_FALSE(renderer->MayLeave({0, 0, 255}, {0, 0, 0}, {255, 255, 255}));
+  EXPECT_TRUE(renderer->MayLeave({128, 128, 128}, {0, 0, 0}, {255, 255, 255}));
 }
 
 }  // namespace
