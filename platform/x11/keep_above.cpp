@@ -46,18 +46,33 @@ bool KeepAbove::Kept(Window w) const {
   return std::find(kept_.begin(), kept_.end(), w) != kept_.end();
 }
 
-void KeepAbove::Release(Window w) {
+void KeepAbove::Release(Window w, Window owner) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;
   if (!watching_) others_.clear();  // no events told us of them
-  Window highest = 0;
-  for (unsigned i = count; i-- > 0 && highest == 0;)
-    if (!Ours(children[i]) && Covers(children[i])) highest = children[i];
-  if (children != nullptr) XFree(children);
-  if (highest == 0) return;
+  // The top-level window that holds the owner: the manager's frame round it, or itself.
+  Window top = 0;
+  for (Window at = owner;
+       at != 0 && XQueryTree(x_.display(), at, &root, &parent, &children, &count);) {
+    if (children != nullptr) XFree(children);
+    children = nullptr;
+    top = at;
+    at = parent == root ? 0 : parent;
+  }
+  // Shown, whatever kind of window the manager's frame is (fluxbox's are override-redirect).
+  XWindowAttributes a;
+  Window under =
+      top != 0 && XGetWindowAttributes(x_.display(), top, &a) && a.map_state == IsViewable ? top
+                                                                                           : 0;
+  if (under == 0) {
+    if (!XQueryTree(x_.display(), x_.root(), &root, &parent, &children, &count)) return;
+    for (unsigned i = count; i-- > 0 && under == 0;)
+      if (!Ours(children[i]) && Covers(children[i])) under = children[i];
+    if (children != nullptr) XFree(children);
+  }
+  if (under == 0) return;
   XWindowChanges below{};
-  below.sibling = highest;
+  below.sibling = under;
   below.stack_mode = Below;
   XConfigureWindow(x_.display(), w, CWSibling | CWStackMode, &below);
 }

@@ -33,10 +33,13 @@ class KeepAbove {
   // Whether `w` (one of ours, mapped) is to be kept above; kept windows are raised in the
   // order they were first kept, so the later ones (the bubble) end on top.
   void Keep(Window w, bool keep);
-  // Puts `w`, no longer kept, under the highest managed window, so that a window the
-  // manager maps next (a prompt) comes above it: some managers (openbox) stack a new window
-  // right above their highest one, which is under ours.
-  void Release(Window w);
+  // Puts `w`, no longer kept, right under the managed window `owner`'s frame (the
+  // application window, which the prompt is a dialog of, and then the prompt itself once it
+  // holds the focus), else under the highest managed window, so that a window the manager
+  // maps next (a prompt) comes above it: some managers (openbox) stack a new window right
+  // above their highest one, which is under ours. The highest one may be a panel in a layer
+  // above the prompt's (tint2's); the prompt's owner is in the prompt's layer.
+  void Release(Window w, Window owner);
   // Whether a compositor runs.
   void SetCompositing(bool compositing);
 

@@ -128,7 +128,7 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
   if (topmost)
     w->Raise();
   else
-    keepAbove_.Release(w->id());  // a prompt that opens now comes above it
+    keepAbove_.Release(w->id(), app_.id());  // a prompt that opens now comes above it
 }
 
 void X11Backend::SetInputEnabled(NativeHandle window, bool enabled) {
@@ -258,10 +258,27 @@ void X11Backend::FocusEvent(const XFocusChangeEvent& f) {
   if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
   if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
     return;
-  if (f.type == FocusIn)
+  if (f.type == FocusIn) {
     FocusIs(f.window);
-  else if (focus_ == f.window)
+  } else if (focus_ == f.window) {
     FocusIs(0);
+    UnderTheFocus();
+  }
+}
+
+// The focus went to another client's window. Ours that are not kept above go under it: a
+// prompt of ours takes the focus once shown, and some managers (mutter) restack their
+// windows on its map, so that where our windows went before it opened no longer holds.
+void X11Backend::UnderTheFocus() {
+  bool released = false;
+  for (const auto& w : windows_) released = released || (w->Mapped() && !w->Topmost());
+  if (!released) return;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x_.display(), &focus, &revert);
+  if (focus == None || focus == PointerRoot || OursOrNone(focus) != 0) return;
+  for (const auto& w : windows_)
+    if (w->Mapped() && !w->Topmost()) keepAbove_.Release(w->id(), focus);
 }
 
 // The program is active while the X focus is on a window of ours (the application window,

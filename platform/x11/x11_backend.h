@@ -97,6 +97,7 @@ class X11Backend final : public Backend, private WindowHost {
   void Activate(Time time, ::Window line);
   void FocusEvent(const XFocusChangeEvent& f);
   void FocusIs(::Window focus);
+  void UnderTheFocus();
   ::Window OursOrNone(::Window w) const;
   void FocusPromptAgain();
 

@@ -52,13 +52,21 @@ MANAGERS = [
 ]
 # Through XWayland (wayland_sessions.py); weston's row is UnderWestonXWayland below.
 MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
-# Cases that a Wayland row does not pass yet, with what is missing (the compositor's side of
-# the drag and of the prompt's placement): reported as skipped, never as passed.
+# Cases (or parts) that a row does not pass yet, with what is missing: reported as skipped,
+# never as passed.
+_RESTACKS_IN_ONE_RUN = (
+    "it restacks its windows each right above the one below as it maps the prompt, which "
+    "lifts a line put under the prompt back over it"
+)
 NOT_YET = {
     "sway": {
         "drag": "a drag through sway's own pointer leaves the line where it was",
         "prompt": "sway puts the prompt 12 px low, its title bar outside X, and refuses moves",
     },
+    "metacity": {"prompt above": _RESTACKS_IN_ONE_RUN},
+    "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
+    "kwin": {"prompt above": "the line stays above the prompt (not looked into yet)"},
+    "awesome": {"prompt above": "the line stays above the prompt (not looked into yet)"},
 }
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
@@ -612,9 +620,10 @@ class WindowManagerTable:
                 self.assert_keys_reach_the_line(p, model)
                 p.stop()
 
-    def test_the_menu_at_the_pointer_the_prompt_centred_and_focused_then_keys_and_rename(self):
-        """The menu opens at the pointer; the prompt opens centred and focused, and its
-        answer moves the line. Then Shift, Ctrl and Alt steps (an Alt+arrow that the
+    def test_the_menu_at_the_pointer_the_prompt_centred_focused_above_then_keys_and_rename(self):
+        """The menu opens at the pointer; the prompt opens centred, focused and above the
+        centred line (its pixels along the line's rows are its own), and its answer moves the
+        line. Then Shift, Ctrl and Alt steps (an Alt+arrow that the
         manager binds is the manager's: the line stays), the rename prompt names the line
         and its taskbar entry, and closing from the menu ends the program with status 0."""
         self.not_yet("prompt")
@@ -635,6 +644,22 @@ class WindowManagerTable:
         with self.subTest("the prompt's frame centred", frame=(fx, fy, fw, fh)):
             self.assertLessEqual(abs(fx + fw / 2 - WIDTH / 2), 2)
             self.assertLessEqual(abs(fy + fh / 2 - HEIGHT / 2), 2)
+        with self.subTest("the prompt above the line"):
+            self.not_yet("prompt above")
+            row = model.position
+            self.assertTrue(fy < row and row + LINE_THICKNESS < fy + fh, "the line crosses it")
+            line = {
+                rgb for r in self.screen.pixels(fx + fw + 5, row, 1, LINE_THICKNESS) for rgb in r
+            }
+
+            def shown():
+                across = self.screen.pixels(fx + 2, row, fw - 4, LINE_THICKNESS)
+                return sum(1 for r in across for rgb in r if rgb in line)
+
+            # Once the prompt has painted: until then X leaves the pixels below it.
+            self.assertEqual(
+                steady(shown, 0.3), 0, f"the line's colours {line} show across the prompt"
+            )
         self.screen.key("BackSpace")
         self.screen.type_text("200")
         self.screen.key("Return")
