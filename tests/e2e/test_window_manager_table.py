@@ -458,6 +458,7 @@ class WindowManagerTable:
                 # A click on the line gives it the keys, wherever it rests, also where the
                 # manager has unmapped the application window (herbstluftwm's other tags).
                 self.screen.click(WIDTH // 3, model.position + 1)
+                wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus after the click")
                 self.assert_keys_reach_the_line(p, model)
 
     def workspaces_of_the_compositor(self):
