@@ -66,6 +66,7 @@ NOT_YET = {
     "metacity": {"prompt above": _RESTACKS_IN_ONE_RUN},
     "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
     "kwin": {"prompt above": "the line stays above the prompt (not looked into yet)"},
+    "kwin-wayland": {"prompt above": "the line stays above the prompt (not looked into yet)"},
     "awesome": {"prompt above": "the line stays above the prompt (not looked into yet)"},
 }
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
