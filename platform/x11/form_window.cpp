@@ -13,6 +13,7 @@
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_coordinates.h"
 #include "platform/x11/x_errors.h"
+#include "platform/x11/xwayland.h"
 
 namespace platform::x11 {
 
@@ -83,6 +84,7 @@ FormWindow::FormWindow(WindowHost& backend, Form& form, const WindowParams& para
       static_cast<unsigned>(requested_.Height()), 0, x.depth(), InputOutput, x.visual(),
       CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   gc_ = XCreateGC(d, window_, 0, nullptr);
+  if (mainForm_ && x.depth() == 32 && RunsOnXWayland(d)) hold_ = std::make_unique<PointerHold>(x);
   x.SetIdentity(window_);
   x.SetNoShadow(window_);
   SetTopmost(topmost_);
@@ -256,6 +258,10 @@ void FormWindow::HandleEvent(XEvent& e) {
       const XCrossingEvent& c = e.xcrossing;
       if (c.detail == NotifyInferior) break;  // into or out of a child: still on the window
       pointerInside_ = e.type == EnterNotify;
+      // XWayland's own leave, as the compositor's pointer moves onto the hold, is a leave
+      // to the root; leaving the line for the hold or another window is not.
+      if (hold_ && (pointerInside_ || c.detail != NotifyAncestor))
+        hold_->Hold(pointerInside_ || dragging_);
       const Rect primary = backend_.Primary();
       if (e.type == EnterNotify)
         form_.NativePointerMoved(c.x_root - primary.Left, c.y_root - primary.Top);
@@ -320,6 +326,7 @@ void FormWindow::ButtonReleased(const XButtonEvent& e) {
   backend_.UserInput(e.time);
   if (dragging_) {
     if (e.button != Button1) return;
+    if (hold_) hold_->Hold(pointerInside_);
     DragTo(e.x_root, e.y_root);
     dragging_ = false;
     XUngrabPointer(backend_.X().display(), e.time);

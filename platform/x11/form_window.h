@@ -6,12 +6,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/move_echoes.h"
+#include "platform/x11/pointer_hold.h"
 #include "platform/x11/window_host.h"
 
 namespace platform::x11 {
@@ -89,7 +91,8 @@ class FormWindow {
   int dragPointerX_ = 0, dragPointerY_ = 0;  // where the drag began, root coordinates
   int dragLeft_ = 0, dragTop_ = 0;           // the form's position then
   bool clientPress_ = false;
-  bool pointerInside_ = false;  // between its EnterNotify and LeaveNotify
+  bool pointerInside_ = false;         // between its EnterNotify and LeaveNotify
+  std::unique_ptr<PointerHold> hold_;  // the main form's, under XWayland
 
   std::optional<std::vector<XRectangle>> shape_;
   std::vector<XRectangle> keyed_;  // pixels of the colour key, cut out without a compositor

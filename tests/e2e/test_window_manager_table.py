@@ -60,7 +60,8 @@ _RESTACKS_IN_ONE_RUN = (
 )
 NOT_YET = {
     "sway": {
-        "drag": "a drag through sway's own pointer leaves the line where it was",
+        "drag": "once the user has clicked another X window, wlroots refuses the program the "
+        "focus, and the line is pinned to its axis only while it has the focus",
         "prompt": "sway puts the prompt 12 px low, its title bar outside X, and refuses moves",
     },
     "metacity": {"prompt above": _RESTACKS_IN_ONE_RUN},
@@ -290,12 +291,32 @@ class WindowManagerTable:
             return (b, a) if not model.vertical else (a, b)
 
         self.screen.move_pointer(*point(0))
+        if getattr(self.session, "seat_input", None) is not None:
+            self.rest_on_the_line(model, point(0))
         self.screen.button(1, True)
         for i in range(1, steps + 1):
             time.sleep(0.01)
             self.screen.move_pointer(*point(i))
         self.screen.button(1, False)
         model.drag(distance)
+
+    def rest_on_the_line(self, model, point):
+        """Under XWayland the program holds the compositor's pointer on a window of its own
+        while the pointer is on the line (platform/x11/pointer_hold.h); sway hands the
+        pointer to that window at the pointer's first move after it has appeared, and a
+        press before that would drag only until that move. So the pointer rests on the line
+        until the hold is there, and moves on along it, as a user's does."""
+
+        def hold_shown():
+            return any(
+                self.screen.rect(w) == (0, 0, WIDTH, HEIGHT) and self.screen.viewable(w)
+                for w in self.screen.client_windows()
+                if (self.screen.wm_class(w) or (None, None))[1] == "Guideline"
+            )
+
+        eventually(hold_shown, True)
+        x, y = point
+        self.screen.move_pointer(*((x, y + 1) if model.vertical else (x + 1, y)))
 
     def backdrop(self):
         """A flat override-redirect window behind the program, short of the screen's height:
@@ -525,6 +546,29 @@ class WindowManagerTable:
                 self.screen.window_manager_sync()
                 self.assert_drawn_above(p)
                 self.assert_as_the_rules_say(p, model)
+
+    def test_a_drag_through_the_compositors_pointer_follows_it_however_fast(self):
+        """Where the row drives the compositor's own seat (sway), a drag with its pointer
+        follows the pointer on the line's axis until the release, though the pointer jumps
+        far off the 3-px line at once, and the line keeps the keys."""
+        if getattr(self.session, "seat_input", None) is None:
+            self.skipTest("XTest is this row's only input")
+        for vertical in (False, True):
+            with self.subTest(vertical=vertical):
+                p, model = self.start(vertical, 400)
+                length = (HEIGHT if vertical else WIDTH) // 2
+                place = [(401, length), (700, 900), (150, 100), (611, 300)]
+                points = [(a, b) if vertical else (b, a) for a, b in place]
+                self.screen.move_pointer(*points[0])
+                self.rest_on_the_line(model, points[0])
+                self.screen.button(1, True)
+                for point in points[1:]:
+                    self.screen.move_pointer(*point)
+                self.screen.button(1, False)
+                model.drag(610 - 400)
+                self.assert_as_the_rules_say(p, model)
+                self.assert_keys_reach_the_line(p, model)
+                p.stop()
 
     def test_xtest_beside_the_compositors_own_input(self):
         """Where the row drives the compositor's own seat (sway), XTest's input, which
