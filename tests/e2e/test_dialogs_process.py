@@ -32,6 +32,40 @@ MENU_END = 4  # "конец" in the driver's menu: Новое имя, Перем
 RENAME_CAPTION = "Новое имя линии"
 
 
+def start_helper(test, session):
+    """guideline-dialogs on its own, its three pipes the test's, without XDG_RUNTIME_DIR;
+    killed and its pipes closed at the test's end."""
+    env = dict(session.env())
+    env.pop("XDG_RUNTIME_DIR")
+    helper = subprocess.Popen(
+        [os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")],
+        env=env,
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+    )
+    test.addCleanup(end_helper, helper)
+    return helper
+
+
+def end_helper(helper):
+    helper.kill()
+    helper.wait()
+    for pipe in (helper.stdin, helper.stdout, helper.stderr):
+        pipe.close()
+
+
+def wait_helper_shown(screen, helper, what):
+    """Waits for a viewable window of the helper's (its menu or prompt)."""
+    wait_until(
+        lambda: any(
+            screen.pid_of(w) == helper.pid and screen.viewable(w) for w in screen.client_windows()
+        ),
+        10,
+        what,
+    )
+
+
 class Driver:
     """dialog_driver with a scrubbed environment: no XDG_RUNTIME_DIR, HOME and TMPDIR empty."""
 
@@ -409,43 +443,19 @@ class LostConnection(unittest.TestCase):
         "prompt": "prompt 0 0 255\n1\na\n1\nb\n1\nc\n",
     }
 
-    @staticmethod
-    def end(helper):
-        helper.kill()
-        helper.wait()
-        for pipe in (helper.stdin, helper.stdout, helper.stderr):
-            pipe.close()
-
     def test_helper_ends_with_status_1_when_the_server_goes(self):
-        helper_path = os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")
         for state in ("menu", "prompt", "parked"):
             with self.subTest(state=state):
                 session = Session(640, 480, None)
                 self.addCleanup(session.stop)
                 session.start()
                 screen = Screen(session)
-                env = dict(session.env())
-                env.pop("XDG_RUNTIME_DIR")
-                helper = subprocess.Popen(
-                    [helper_path],
-                    env=env,
-                    stdin=subprocess.PIPE,
-                    stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE,
-                )
-                self.addCleanup(self.end, helper)
+                helper = start_helper(self, session)
                 helper.stdin.write(
                     self.REQUESTS["prompt" if state == "prompt" else "menu"].encode()
                 )
                 helper.stdin.flush()
-                wait_until(
-                    lambda: any(
-                        screen.pid_of(w) == helper.pid and screen.viewable(w)
-                        for w in screen.client_windows()
-                    ),
-                    10,
-                    state,
-                )
+                wait_helper_shown(screen, helper, state)
                 if state == "parked":
                     wait_until(screen.keyboard_grabbed, 5, "the menu to take the keys")
                     screen.key("Escape")
@@ -475,26 +485,10 @@ class Requests(unittest.TestCase):
         self.addCleanup(self.session.stop)
         self.session.start()
         self.screen = Screen(self.session)
-        env = dict(self.session.env())
-        env.pop("XDG_RUNTIME_DIR")
-        self.helper = subprocess.Popen(
-            [os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")],
-            env=env,
-            stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-        )
-        self.addCleanup(LostConnection.end, self.helper)
+        self.helper = start_helper(self, self.session)
 
     def menu_shown(self):
-        wait_until(
-            lambda: any(
-                self.screen.pid_of(w) == self.helper.pid and self.screen.viewable(w)
-                for w in self.screen.client_windows()
-            ),
-            10,
-            "the menu",
-        )
+        wait_helper_shown(self.screen, self.helper, "the menu")
         wait_until(self.screen.keyboard_grabbed, 5, "the menu to take the keys")
 
     def send(self, text):
@@ -546,18 +540,9 @@ class Malformed(unittest.TestCase):
         self.addCleanup(session.stop)
         session.start()
         screen = Screen(session)
-        env = dict(session.env())
-        env.pop("XDG_RUNTIME_DIR")
         for name, request in self.REQUESTS.items():
             with self.subTest(request=name):
-                helper = subprocess.Popen(
-                    [os.path.join(os.path.dirname(PROGRAM), "guideline-dialogs")],
-                    env=env,
-                    stdin=subprocess.PIPE,
-                    stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE,
-                )
-                self.addCleanup(LostConnection.end, helper)
+                helper = start_helper(self, session)
                 helper.stdin.write(request.encode())
                 helper.stdin.flush()  # and left open: only the request can end it
                 self.assertEqual(helper.wait(10), 3)
