@@ -3,13 +3,11 @@ place of its own across the screen, then the time until all are mapped, their pr
 memory, and the X server's CPU time and memory for them."""
 
 import statistics
-import time
 
 from Xlib.ext import res
 
 import procstat
-from measure import START_TIMEOUT, SETTLE, QUIET, NotTaken, startup_done, stop
-from xwatch import LINE
+from measure import QUIET, start_lines, stop
 
 
 def positions(count, height):
@@ -42,23 +40,12 @@ def lines_at_once(watcher, session, program, count, log):
     watcher.drain(QUIET)
     server_cpu = procstat.cpu_seconds(server)
     server_private = procstat.memory_kib(server)["private"]
-    t0 = time.perf_counter()
     procs = []
     try:
-        for y in positions(count, watcher.height):
-            procs.append(program.start(session, y, log))
-            watcher.follow(procs[-1].pid)
-        pids = [p.pid for p in procs]
-        if not watcher.wait_until(
-            lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3
-        ):
-            missing = sum(1 for pid in pids if not watcher.shown_at(pid, LINE))
-            raise NotTaken(f"{missing} of {count} lines were not shown within 30 s")
-        mapped = max(watcher.shown_at(pid, LINE) for pid in pids) - t0
-        watcher.wait_until(
-            lambda: all(startup_done(watcher, program, pid) for pid in pids), START_TIMEOUT
+        mapped = start_lines(
+            watcher, session, program, positions(count, watcher.height), log, procs
         )
-        watcher.drain(SETTLE)
+        pids = [p.pid for p in procs]
         figures = {
             "mapped": mapped,
             "private": statistics.median(procstat.memory_kib(pid)["private"] for pid in pids)

@@ -310,29 +310,37 @@ def idle_switches(procs, seconds):
     }
 
 
+def start_lines(watcher, session, program, places, log, procs):
+    """Starts a line at each of `places` back to back, appending each to `procs` (the
+    caller stops them), and waits until all have finished starting. Returns exec of the
+    first -> the last line viewable (s)."""
+    t0 = time.perf_counter()
+    for y in places:
+        procs.append(program.start(session, y, log))
+        watcher.follow(procs[-1].pid)
+    pids = [p.pid for p in procs]
+    if not watcher.wait_until(
+        lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3
+    ):
+        missing = sum(1 for pid in pids if not watcher.shown_at(pid, LINE))
+        raise NotTaken(f"{missing} of {len(pids)} lines were not shown within 30 s")
+    mapped = max(watcher.shown_at(pid, LINE) for pid in pids) - t0
+    watcher.wait_until(
+        lambda: all(startup_done(watcher, program, pid) for pid in pids), START_TIMEOUT
+    )
+    watcher.drain(SETTLE)
+    return mapped
+
+
 def many_at_once(watcher, session, program, count, log):
     """Starts `count` lines at once: exec -> all mapped (s), and the median private
     memory (MiB) of one of them once all have finished starting."""
     watcher.drain(QUIET)
-    t0 = time.perf_counter()
     procs = []
     try:
-        for i in range(count):
-            procs.append(program.start(session, 20 + 40 * i, log))
-            watcher.follow(procs[-1].pid)
-        pids = [p.pid for p in procs]
-        all_mapped = watcher.wait_until(
-            lambda: all(watcher.shown_at(pid, LINE) for pid in pids), START_TIMEOUT * 3
-        )
-        if not all_mapped:
-            missing = sum(1 for pid in pids if not watcher.shown_at(pid, LINE))
-            raise NotTaken(f"{missing} of {count} lines were not shown within 30 s")
-        mapped = max(watcher.shown_at(pid, LINE) for pid in pids) - t0
-        watcher.wait_until(
-            lambda: all(startup_done(watcher, program, pid) for pid in pids), START_TIMEOUT
-        )
-        watcher.drain(SETTLE)
-        private = statistics.median(procstat.memory_kib(pid)["private"] for pid in pids) / 1024
+        places = [20 + 40 * i for i in range(count)]
+        mapped = start_lines(watcher, session, program, places, log, procs)
+        private = statistics.median(procstat.memory_kib(p.pid)["private"] for p in procs) / 1024
         return mapped, private
     finally:
         stop(procs)
