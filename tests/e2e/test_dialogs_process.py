@@ -505,7 +505,8 @@ class Requests(unittest.TestCase):
                     time.sleep(0.1)
                 self.screen.key("Escape")
                 self.assertEqual(self.helper.stdout.readline(), b"none\n")
-                wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the menu to close")
+                if use == "second":  # after the first, the queued menu takes the keys at once
+                    wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the menu to close")
         self.assertIsNone(self.helper.poll(), "parked for the next request")
         self.send(self.MENU)
         self.menu_shown()
