@@ -43,10 +43,10 @@ from Xlib.protocol import event
 
 import child_process
 from line_model import bubble_beside
-from polling import changed, eventually, steady, wait_until
+from polling import changed, eventually, wait_until
 from program import Program
 from screen import Screen
-from user_actions import KEYPAD_STEPS, MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION, set_numlock
+from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION, check_keypad_steps
 from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
@@ -289,13 +289,8 @@ class PrimaryMonitorOffTheScreen(unittest.TestCase):
 
 class KeypadWithNumLock(unittest.TestCase):
     def test_keypad_digits_with_numlock_arrows_without_and_shift_between(self):
-        self.addCleanup(set_numlock, SCREEN, False)
         with Program(SESSION, SCREEN, "0", "200") as program:
-            for numlock, key, modifiers, top in KEYPAD_STEPS:
-                with self.subTest(numlock=numlock, key=key, modifiers=modifiers):
-                    set_numlock(SCREEN, numlock)
-                    SCREEN.key(key, *modifiers)
-                    self.assertEqual(steady(lambda: program.line_rect()[:2], 0.2), (0, top))
+            check_keypad_steps(self, program, 0.2)
 
 
 class FocusRequests(unittest.TestCase):

@@ -16,9 +16,9 @@ from Xlib import X, Xatom
 
 import wine_runner
 from backends import BACKEND, PROGRAM
-from polling import eventually, steady, wait_until
+from polling import eventually, wait_until
 from program import Program
-from user_actions import KEYPAD_STEPS, MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION, set_numlock
+from user_actions import MENU_PATHS, MOVE_CAPTION, RENAME_CAPTION, check_keypad_steps
 from x_session import Session
 
 SESSION = Session(1024, 768)
@@ -414,13 +414,8 @@ class KeyboardFromAnotherLine(unittest.TestCase):
 
 class Keypad(unittest.TestCase):
     def test_keypad_digits_with_numlock_arrows_without_and_shift_between(self):
-        self.addCleanup(set_numlock, SCREEN, False)
         with Program(SESSION, SCREEN, "0", "200") as program:
-            for numlock, key, modifiers, top in KEYPAD_STEPS:
-                with self.subTest(numlock=numlock, key=key, modifiers=modifiers):
-                    set_numlock(SCREEN, numlock)
-                    SCREEN.key(key, *modifiers)
-                    self.assertEqual(steady(lambda: program.line_rect()[:2], 0.3), (0, top))
+            check_keypad_steps(self, program, 0.3)
 
 
 class KeysAfterEachCommand(unittest.TestCase):

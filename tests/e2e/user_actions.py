@@ -8,7 +8,7 @@ from Xlib import X
 
 from clipboard_owner import ClipboardOwner
 from line_model import BUBBLE_SIZE, in_field
-from polling import eventually, wait_until
+from polling import eventually, steady, wait_until
 
 # Menu paths, by keyboard: the submenu opens with Right on its entry.
 MENU_PATHS = {
@@ -47,6 +47,19 @@ def set_numlock(screen, on):
     if lit() != on:
         screen.key("Num_Lock")
     wait_until(lambda: lit() == on, 3, f"NumLock {'on' if on else 'off'}")
+
+
+def check_keypad_steps(test, program, quiet):
+    """Each of KEYPAD_STEPS pressed on `program`'s horizontal line, which started at 200, a
+    subtest each: the line stands where the step says once it has been still for `quiet`
+    seconds. NumLock is off again at the test's end."""
+    screen = program.screen
+    test.addCleanup(set_numlock, screen, False)
+    for numlock, key, modifiers, top in KEYPAD_STEPS:
+        with test.subTest(numlock=numlock, key=key, modifiers=modifiers):
+            set_numlock(screen, numlock)
+            screen.key(key, *modifiers)
+            test.assertEqual(steady(lambda: program.line_rect()[:2], quiet), (0, top))
 
 
 # What the keyboard can type (Screen.type_text); anything else is pasted.
