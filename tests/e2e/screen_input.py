@@ -97,7 +97,9 @@ class ScreenInput:
     def key_grabbed(self, name, *modifiers):
         """True when another client (a window manager's shortcut) has grabbed this key with
         exactly these modifiers on the root, with a core grab or an XInput 2 one (mutter):
-        our own grab of it then fails."""
+        our own grab of it then fails. Ours is made and let go while we hold the server, so
+        that no other client's request runs in between: a manager that grabbed the key
+        while ours was there got BadAccess, and openbox and metacity never try again."""
         from Xlib.ext import xinput
 
         masks = {
@@ -110,23 +112,29 @@ class ScreenInput:
         for m in modifiers:
             mask |= masks[m]
         keycode = self._keycode(name)
-        caught = error.CatchError(error.BadAccess)
-        self.root.grab_key(keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=caught)
-        self.x.sync()
-        if caught.get_error() is not None:
-            return True
-        self.root.ungrab_key(keycode, mask)
-        failed = self.root.xinput_grab_keycode(
-            xinput.AllMasterDevices,
-            X.CurrentTime,
-            keycode,
-            xinput.GrabModeAsync,
-            xinput.GrabModeAsync,
-            False,
-            xinput.KeyPressMask,
-            [mask],
-        ).modifiers
-        if not failed:
-            self.root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
-        self.x.sync()
-        return bool(failed)
+        self.x.grab_server()
+        try:
+            caught = error.CatchError(error.BadAccess)
+            self.root.grab_key(
+                keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=caught
+            )
+            self.x.sync()
+            if caught.get_error() is not None:
+                return True
+            self.root.ungrab_key(keycode, mask)
+            failed = self.root.xinput_grab_keycode(
+                xinput.AllMasterDevices,
+                X.CurrentTime,
+                keycode,
+                xinput.GrabModeAsync,
+                xinput.GrabModeAsync,
+                False,
+                xinput.KeyPressMask,
+                [mask],
+            ).modifiers
+            if not failed:
+                self.root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
+            return bool(failed)
+        finally:
+            self.x.ungrab_server()
+            self.x.sync()
