@@ -403,7 +403,7 @@ class Hint(unittest.TestCase):
 
 @unittest.skipUnless(
     BACKEND.xresource_colours,
-    "this program takes its system colours from " "its toolkit's palette, not from X resources",
+    "this program takes its system colours from its toolkit's palette, not from X resources",
 )
 class SystemColours(unittest.TestCase):
     def test_the_bubble_takes_its_background_from_the_x_resources_else_the_classic_one(self):

@@ -188,6 +188,14 @@ class WindowManagerTable:
         # The entry is the one of _NET_CLIENT_LIST that a panel or pager shows.
         self.assertEqual(seen, want, f"taskbar: {self.manager.taskbar}")
 
+    def step_forward(self, model, presses):
+        """`presses` presses of the key that steps the line forward, each told to `model`."""
+        key = step_key(model.vertical)
+        for _ in range(presses):
+            self.screen.key(key)
+            model.key(key, ())
+            time.sleep(0.05)
+
     def assert_keys_reach_the_line(self, p, model, forward=True):
         key = step_key(model.vertical, forward)
         self.screen.key(key)
@@ -409,7 +417,7 @@ class WindowManagerTable:
         actions = [a for a in SHORTCUT_ACTIONS if a in self.manager.shortcuts]
         if not actions:
             self.skipTest(
-                f"{self.window_manager} has no stock shortcut that reshapes or " "moves a window"
+                f"{self.window_manager} has no stock shortcut that reshapes or moves a window"
             )
         for action in actions:
             with self.subTest(action=action, keys=self.manager.shortcuts[action]):
@@ -585,11 +593,7 @@ class WindowManagerTable:
                 p, model = self.start(vertical, 400)
                 along = (WIDTH if vertical else HEIGHT) // 3
                 self.screen.click(*((401, along) if vertical else (along, 401)))
-                key = step_key(vertical)
-                for _ in range(3):
-                    self.screen.key(key)
-                    model.key(key, ())
-                    time.sleep(0.05)
+                self.step_forward(model, 3)
                 self.assert_as_the_rules_say(p, model)
                 self.drag_diagonally(model, 100)
                 self.assert_as_the_rules_say(p, model)
@@ -641,12 +645,9 @@ class WindowManagerTable:
                 x, y = (401, HEIGHT // 3) if vertical else (WIDTH // 3, 401)
                 self.screen.click(x, y)
                 wait_until(lambda: self.focus_is_ours(p), 3, "the line's focus after the click")
-                key = step_key(vertical)
-                for _ in range(3):
-                    self.screen.key(key)
-                    model.key(key, ())
-                    time.sleep(0.05)
+                self.step_forward(model, 3)
                 self.assert_as_the_rules_say(p, model)
+                key = step_key(vertical)
                 # A click that the compositor sees: XTest's input passes by a Wayland
                 # compositor unless the session drives its own seat.
                 if getattr(self.session, "seat_input", True) is not None:
