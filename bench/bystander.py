@@ -9,7 +9,6 @@ from Xlib import X, Xutil, error
 
 import procstat
 from measure import NotTaken, wait_quiet
-from xwatch import LINE
 
 LINE_Y = 200  # where the idle line lies
 COVER_SIZE = 60
@@ -133,7 +132,3 @@ def wake_ups(watcher, pid, line, motions, mapped, covers):
     finally:
         windows.close()
     return figures
-
-
-def line_of(watcher, pid):
-    return watcher.window(pid, LINE)
