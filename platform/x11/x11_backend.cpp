@@ -444,7 +444,11 @@ void Flatten(const std::vector<MenuItem*>& items, int depth, std::vector<MenuEnt
 DialogContext X11Backend::DialogNow() {
   XFlush(x_.display());
   return {app_.id(), userTime_, ConnectionNumber(x_.display()), [this] {
-            DispatchPending();
+            // The wait polls the connection, which shows nothing of events read already: a
+            // round trip after the batch (the stacking's) can read some, and XPending sees
+            // those too.
+            do DispatchPending();
+            while (running_ && XPending(x_.display()) > 0);
             XFlush(x_.display());  // what the events asked for: the wait only reads
             return running_;
           }};
