@@ -203,12 +203,17 @@ void KeepAbove::Check() {
   bool covered = false;
   for (unsigned i = lowest + 1; i < count && !covered; ++i)
     covered = !Ours(children[i]) && Covers(children[i]);
+  std::vector<Window> stack(children, children + count);
   if (children != nullptr) XFree(children);
   if (!covered) return;
   const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   for (Window w : kept_) {
     XRaiseWindow(x_.display(), w);
-    raised_.push_back(w);
+    // A raise of the window already on top restacks nothing and has no echo to wait for:
+    // noted as ours, it would hide another client's later restack of it.
+    if (stack.back() != w) raised_.push_back(w);
+    std::erase(stack, w);
+    stack.push_back(w);
   }
 }
 

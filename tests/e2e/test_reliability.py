@@ -163,9 +163,20 @@ class OtherClients(unittest.TestCase):
             managed = program.managed_windows() or [program.line]
             SESSION.run(["wmctrl", "-i", "-r", hex(managed[0].id), "-b", "add,below"])
 
+        def lower_bubble_then_line(program):
+            # Back on top after the first, the line was raised where it already stood
+            # highest: a raise with no restack to see, which must not hide the second.
+            lower(program.bubble)
+            SCREEN.x.sync()
+            self.assertNotEqual(
+                changed(program.bubble_centre_pixel, [magenta]), magenta, "the bubble is back"
+            )
+            lower(program.line)
+
         actions = {
             "XLowerWindow on the line": lambda p: lower(p.line),
             "XLowerWindow on the bubble": lambda p: lower(p.bubble),
+            "XLowerWindow on the bubble, then on the line": lower_bubble_then_line,
             "wmctrl -b add,below": wmctrl_below,
             "the ordinary window raised": lambda p: cover.configure(stack_mode=X.Above),
         }
