@@ -242,6 +242,7 @@ class WindowManagerTable:
                 self.screen.hold_key(k, True)
                 held.append(k)
             eventually(self.screen.keyboard_grabbed, True, 0.5)
+            time.sleep(self.manager.shortcut_hold)
             self.screen.hold_key(key, False)
             held.remove(key)
             synced = self.screen.window_manager_sync(1.0, required=False)
@@ -257,6 +258,11 @@ class WindowManagerTable:
         )
         self.screen.window_manager_sync()
         return synced
+
+    def tap_shortcut(self, key, *modifiers):
+        """A manager's shortcut pressed and let go, where the case then waits for what it
+        does; its key held as long as the manager wants it held (shortcut_hold)."""
+        self.screen.key(key, *modifiers, hold=self.manager.shortcut_hold)
 
     def switch_window(self):
         """Alt+Tab, chosen on Alt's release."""
@@ -471,11 +477,11 @@ class WindowManagerTable:
         for desktop in (1, 0):
             with self.subTest(desktop=desktop, keys=keys):
                 if back:
-                    self.screen.key(*(keys if desktop == 1 else back))
+                    self.tap_shortcut(*(keys if desktop == 1 else back))
                     where, want = self.current_desktop_name, str(desktop + 1)
                 else:
                     if keys and desktop == 1:
-                        self.screen.key(*keys)
+                        self.tap_shortcut(*keys)
                     else:
                         self.wmctrl("-s", str(desktop))
                     where, want = (
@@ -611,7 +617,7 @@ class WindowManagerTable:
                 p, model = self.start(False, 400)
                 window = self.managed(p)
                 if keys:
-                    self.screen.key(*keys)
+                    self.tap_shortcut(*keys)
                 else:
                     self.session.run(["xdotool", "windowminimize", str(window.id)])
                 if self.manager.no_minimise:

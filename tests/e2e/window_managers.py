@@ -112,6 +112,10 @@ class WindowManager:
     # Another client's activation (wmctrl -a) focuses the window; herbstluftwm's focus
     # stealing prevention marks it as demanding attention instead.
     activation_focuses: bool = True
+    # How long a shortcut's key is held down, as a user holds it. fluxbox, given a key let
+    # go within moments of its press, sometimes kept the keyboard afterwards, until the
+    # next key, which it swallowed.
+    shortcut_hold: float = 0.0
 
 
 ALT, SUPER, CTRL = "Alt_L", "Super_L", "Control_L"
@@ -138,6 +142,7 @@ WINDOW_MANAGERS = {
     "fluxbox": WindowManager(
         _fluxbox,
         answers_frame_extents=False,
+        shortcut_hold=0.2,
         ready_key=("Tab", ALT),
         shortcuts={
             "maximise": ("F10", ALT),
