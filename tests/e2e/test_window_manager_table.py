@@ -68,7 +68,11 @@ NOT_YET = {
     "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
     "kwin": {"prompt above": "the line stays above the prompt (not looked into yet)"},
     "kwin-wayland": {"prompt above": "the line stays above the prompt (not looked into yet)"},
-    "awesome": {"prompt above": "the line stays above the prompt (not looked into yet)"},
+    "awesome": {
+        "prompt above": "the line stays above the prompt (not looked into yet)",
+        "prompt centred": "now and then awesome keeps the prompt's client centred and its "
+        "25-px title bar above, whatever move follows (2 runs in 5 on a loaded machine)",
+    },
 }
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
@@ -489,6 +493,9 @@ class WindowManagerTable:
                         desktop,
                     )
                 self.assertEqual(eventually(where, want), want)
+                # Where the manager answers no barrier (fluxbox), its switch may still move
+                # the focus a moment after the workspace shows as current.
+                self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
                 self.assert_as_the_rules_say(p, model)
                 self.assertTrue(eventually(p.line_shows, True), "the line shows")
                 # A click on the line gives it the keys, wherever it rests, also where the
@@ -695,6 +702,7 @@ class WindowManagerTable:
         prompt = p.prompt(MOVE_CAPTION)  # open, and holding the focus
         fx, fy, fw, fh = self.screen.frame_rect(prompt)
         with self.subTest("the prompt's frame centred", frame=(fx, fy, fw, fh)):
+            self.not_yet("prompt centred")
             self.assertLessEqual(abs(fx + fw / 2 - WIDTH / 2), 2)
             self.assertLessEqual(abs(fy + fh / 2 - HEIGHT / 2), 2)
         with self.subTest("the prompt above the line"):
