@@ -700,7 +700,9 @@ class WindowManagerTable:
             wait_until(lambda: not self.screen.keyboard_grabbed(), 5, "the menu to close")
         p.menu_command(*MENU_PATHS["typed"])
         prompt = p.prompt(MOVE_CAPTION)  # open, and holding the focus
-        fx, fy, fw, fh = self.screen.frame_rect(prompt)
+        # Once the manager has settled it: a frame read while the manager adds its title
+        # (awesome, fluxbox) was off centre by half the title's height.
+        fx, fy, fw, fh = steady(lambda: self.screen.frame_rect(prompt))
         with self.subTest("the prompt's frame centred", frame=(fx, fy, fw, fh)):
             self.not_yet("prompt centred")
             self.assertLessEqual(abs(fx + fw / 2 - WIDTH / 2), 2)
