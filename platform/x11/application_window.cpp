@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/x11/timer_queue.h"
@@ -71,6 +72,7 @@ void ApplicationWindow::Map() {
   if (window_ == 0 || mapped_) return;
   mapped_ = true;
   wasViewable_ = false;
+  movedFor_ = {};
   const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
   XMapWindow(x_.display(), window_);
   MapAgainIfLost(100);
@@ -181,6 +183,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       x_.ChangeState(window_, true, A::NET_WM_STATE_STICKY);
       x_.SendToRoot(window_, A::NET_WM_DESKTOP, 0xFFFFFFFFL, 1);
       if (focusWanted_) Activate(focusTime_);
+      MoveFrameOffScreen();
       break;
     case UnmapNotify:
       viewable_ = false;
@@ -189,6 +192,7 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       break;
     case PropertyNotify:
       if (e.xproperty.atom == x_.atom(A::NET_WM_STATE)) StateChanged();
+      if (e.xproperty.atom == x_.atom(A::NET_FRAME_EXTENTS) && viewable_) MoveFrameOffScreen();
       break;
     case ClientMessage: {
       const XClientMessageEvent& m = e.xclient;
@@ -211,6 +215,38 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       break;
   }
   return true;
+}
+
+// Most managers leave the window undecorated, as its Motif hints ask; awesome's stock
+// rc.lua gives every client a border and a normal one a title bar. A manager says how far
+// its frame reaches round the window in _NET_FRAME_EXTENTS; the window then asks to go
+// where the whole frame lies just off the screen's top-left corner (the frame's outer
+// corner goes to the asked place: no window gravity is set), where it keeps its taskbar
+// entry and the focus. Asked once for each size of frame: herbstluftwm sets the extents
+// again at every move, and keeps part of a floating window on screen whatever is asked.
+void ApplicationWindow::MoveFrameOffScreen() {
+  Display* d = x_.display();
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
+  if (XGetWindowProperty(d, window_, x_.atom(A::NET_FRAME_EXTENTS), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) != Success)
+    return;
+  std::array<long, 4> extents{};
+  if (format == 32 && count == 4)
+    std::copy_n(reinterpret_cast<const long*>(data), 4, extents.begin());
+  if (data != nullptr) XFree(data);
+  if (extents == std::array<long, 4>{} || extents == movedFor_) return;
+  movedFor_ = extents;
+  Window root;
+  int x, y;
+  unsigned int width, height, border, depth;
+  if (!XGetGeometry(d, window_, &root, &x, &y, &width, &height, &border, &depth)) return;
+  const long frameWidth = extents[0] + static_cast<long>(width) + extents[1];
+  const long frameHeight = extents[2] + static_cast<long>(height) + extents[3];
+  XMoveWindow(d, window_, static_cast<int>(-frameWidth), static_cast<int>(-frameHeight));
 }
 
 // Minimised is _NET_WM_STATE_HIDDEN, not an Iconic WM_STATE: four managers make the

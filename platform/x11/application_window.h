@@ -2,12 +2,14 @@
 // (under XWayland a bounding shape of one fully transparent pixel),
 // it carries the program's one taskbar entry, its title and the window manager's focus,
 // and the line form gets the keys that reach it (much as the classic Windows
-// application window does for its forms). The line and the bubble themselves are not
+// application window does for its forms). A frame that a manager draws round it whatever
+// its hints say is moved off the screen. The line and the bubble themselves are not
 // managed, so that no window manager can move, resize or tile them.
 #pragma once
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -48,6 +50,7 @@ class ApplicationWindow {
 
  private:
   void StateChanged();
+  void MoveFrameOffScreen();
   void FocusNow(Time time);
   void MapAgainIfLost(int delayMs);
   bool ManagerHoldsIt() const;  // WM_STATE is Normal or Iconic
@@ -62,6 +65,8 @@ class ApplicationWindow {
   bool focusWanted_ = false;
   bool mapAgainPending_ = false;
   Time focusTime_ = CurrentTime;
+  // The frame extents (left, right, top, bottom) that the window last moved away for.
+  std::array<long, 4> movedFor_{};
 };
 
 }  // namespace platform::x11

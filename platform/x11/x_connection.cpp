@@ -38,6 +38,7 @@ const char* const AtomNames[] = {
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_TOOLTIP",
     "_NET_WM_USER_TIME",
+    "_NET_FRAME_EXTENTS",
     "_NET_ACTIVE_WINDOW",
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",

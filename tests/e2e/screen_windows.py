@@ -185,11 +185,22 @@ class ScreenWindows:
     def frame_rect(self, window):
         """The root position and size of the window manager's frame round `window` (the
         root's child that holds it), or of the window itself where it has none."""
+        return self.rect(self._top_level(window))
+
+    def frame_outline(self, window):
+        """frame_rect with the frame's own X border round it (awesome draws its client
+        borders so): every pixel the manager may paint for `window`."""
+        top = self._top_level(window)
+        x, y, width, height = self.rect(top)
+        border = top.get_geometry().border_width
+        return (x - border, y - border, width + 2 * border, height + 2 * border)
+
+    def _top_level(self, window):
         top = window
         while True:
             parent = top.query_tree().parent
             if parent.id == self.root.id:
-                return self.rect(top)
+                return top
             top = parent
 
     def ordinary_window(self, rgb):

@@ -783,6 +783,50 @@ class WindowManagerTable:
             centre = after[bubble_top + box_h // 2 - top][box_w // 2]
             self.assertNotIn(centre, (BACKDROP, (255, 255, 225)), "the bubble is translucent")
 
+    def test_nothing_of_the_application_window_shows(self):
+        """The application window carries the taskbar entry and the focus, and nothing of it
+        may show: where the manager put its frame (the frame's own border included) and in
+        a band round it, where a shadow would fall, the screen is what it was before the
+        program started (the line and the bubble, and the bands round them, left out)."""
+        self.not_yet("application window")
+        # Once a compositor has painted the screen.
+        before = steady(lambda: self.screen.pixels(0, 0, WIDTH, HEIGHT), 0.3, 10)
+        p, model = self.start(True, 1200)
+        self.assert_as_the_rules_say(p, model)
+        window = self.managed(p)
+        # Once the manager has settled it, and the program has had its answer.
+        fx, fy, fw, fh = steady(lambda: self.screen.frame_outline(window))
+        band = SHADOW_BAND
+        left, top = max(0, fx - band), max(0, fy - band)
+        right, bottom = min(WIDTH, fx + fw + band), min(HEIGHT, fy + fh + band)
+        self.assertTrue(left < right and top < bottom, f"the frame {fx, fy, fw, fh} is far off")
+        ours = [
+            (x - band, y - band, x + w + band, y + h + band)
+            for x, y, w, h in (self.screen.rect(p.line), self.screen.rect(p.bubble))
+        ]
+        points = [
+            (x, y)
+            for y in range(top, bottom)
+            for x in range(left, right)
+            if not any(a <= x < c and b <= y < d for a, b, c, d in ours)
+        ]
+        self.assertTrue(points, "the frame lies clear of the line and the bubble")
+
+        def differing():
+            after = self.screen.pixels(left, top, right - left, bottom - top)
+            return [
+                (x, y, before[y][x], after[y - top][x - left])
+                for x, y in points
+                if max(abs(a - b) for a, b in zip(before[y][x], after[y - top][x - left]))
+                > SHADOW_TOLERANCE
+            ]
+
+        seen = steady(differing)
+        self.assertEqual(
+            seen[:8], [], f"{len(seen)} of {len(points)} pixels round the frame {fx, fy, fw, fh}"
+        )
+        p.stop()
+
 
 case_per_entry(globals(), WindowManagerTable, MANAGERS, "window_manager")
 
