@@ -68,6 +68,11 @@ NOT_YET = {
     "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
     "kwin": {"prompt above": "the line stays above the prompt (not looked into yet)"},
     "kwin-wayland": {"prompt above": "the line stays above the prompt (not looked into yet)"},
+    "herbstluftwm": {
+        "application window": "herbstluftwm draws its border and title round every window it "
+        "manages (it reads no Motif hints; only its user's `decorated` attribute turns them "
+        "off), and keeps 24 px of a floating window on the monitor: a 9 x 27 px box shows",
+    },
     "awesome": {
         "prompt above": "the line stays above the prompt (not looked into yet)",
         "prompt centred": "now and then awesome keeps the prompt's client centred and its "
