@@ -5,8 +5,9 @@ manager offers (maximise, tile, resize, move, fullscreen by wmctrl and by its ow
 workspace switches, Alt+Tab, minimise), stays above an ordinary window raised over it, keeps
 one taskbar entry with its name, and keeps the keys: a run of keys after a click (also where
 the focus follows the mouse), a diagonal drag that stays on the axis, the menu at the
-pointer, the prompt centred, focused and above the line, and no shadow or halo from a
-compositor round the line and the bubble.
+pointer, the prompt centred, focused and above the line, no shadow or halo from a
+compositor round the line and the bubble, and nothing of the invisible application window
+(no frame or border that the manager draws round it).
 
 After each step the line's window must have the rules' geometry (partly or wholly off screen
 included), the bubble the rules' place beside it (the readout shows the position the program
