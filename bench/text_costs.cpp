@@ -1,11 +1,12 @@
 // The label text's own costs, one figure per run of a fresh process (bench/README.md):
 //   guideline_text_costs open-file        ms to open the first font by its file
-//   guideline_text_costs open-fontconfig  ms to open it by a fontconfig match instead
+//   guideline_text_costs open-fontconfig  ms to find it by a fontconfig match instead
+//                                         (fontconfig loaded and its configuration read)
 //   guideline_text_costs memory           private kB: display open; a Latin name and the
 //                                         readout drawn; then a Hebrew and Devanagari name
 // With LD_PRELOAD=libharfbuzz.so.0:libfribidi.so.0, `memory` shows what linking them would
 // cost a line that never needs them.
-#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/x11/font_search.h"
 #include "platform/x11/text_renderer.h"
 
 namespace {
@@ -49,8 +51,7 @@ int main(int argc, char** argv) {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return 1;
   Visual* visual = DefaultVisual(d, DefaultScreen(d));
-  const Colormap colormap = DefaultColormap(d, DefaultScreen(d));
-  auto text = std::make_unique<platform::x11::TextRenderer>(d, visual, colormap);
+  auto text = std::make_unique<platform::x11::TextRenderer>(d, visual);
   if (std::strcmp(mode, "open-file") == 0) {
     const auto start = std::chrono::steady_clock::now();
     const std::string file = text->FontFile();
@@ -58,10 +59,9 @@ int main(int argc, char** argv) {
                 text->OpenedByFontconfig() ? " (by fontconfig: no known file)" : "");
   } else if (std::strcmp(mode, "open-fontconfig") == 0) {
     const auto start = std::chrono::steady_clock::now();
-    XftFont* font = XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, "sans-serif",
-                                XFT_PIXEL_SIZE, XftTypeDouble, 11.0, nullptr);
-    std::printf("%.3f ms\n", Ms(start));
-    if (font != nullptr) XftFontClose(d, font);
+    const platform::x11::FontSearch* search = platform::x11::FontSearch::Get();
+    const auto font = search ? search->Match("sans-serif", 11) : std::nullopt;
+    std::printf("%.3f ms %s\n", Ms(start), font ? font->file.c_str() : "(none)");
   } else if (std::strcmp(mode, "memory") == 0) {
     const long base = PrivateKb();
     DrawInto(d, *text, "Top\r y=123");

@@ -43,7 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GUIDELINE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries (X11, Xft; Qt 6 for guideline-dialogs) come from dpkg-shlibdeps;
+# The libraries (X11, Render, FreeType; Qt 6 for guideline-dialogs) come from dpkg-shlibdeps,
+# and Qt's bring fontconfig and HarfBuzz, which the line loads when a name needs them;
 # fonts-dejavu-core is the bubble's sans serif where MS Sans Serif is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

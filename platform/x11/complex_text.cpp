@@ -100,9 +100,7 @@ int ComplexText::Shape(const std::vector<char32_t>& text, const std::vector<Text
                        std::vector<PlacedGlyph>& out) const {
   hb_position_t pen = 0;  // 26.6 fixed point
   for (const TextItem& item : visualItems) {
-    FT_Face face = XftLockFace(item.font);
-    if (face == nullptr) continue;
-    hb_font_t* font = api_->ftFontCreate(face);
+    hb_font_t* font = api_->ftFontCreate(item.font->Face());
     hb_buffer_t* buffer = api_->bufferCreate();
     // The whole paragraph is the context, so that joining letters join across items.
     api_->addUtf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
@@ -121,7 +119,6 @@ int ComplexText::Shape(const std::vector<char32_t>& text, const std::vector<Text
     }
     api_->bufferDestroy(buffer);
     api_->fontDestroy(font);
-    XftUnlockFace(item.font);
   }
   return (pen + 32) >> 6;
 }

@@ -4,25 +4,25 @@
 // or Cyrillic name never calls them.
 #pragma once
 
-#include <X11/Xft/Xft.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/x11/font_face.h"
 
 namespace platform::x11 {
 
 // One piece of a paragraph, in one font and one direction, in logical order.
 struct TextItem {
   std::size_t start = 0, length = 0;
-  XftFont* font = nullptr;
+  FontFace* font = nullptr;
   bool rightToLeft = false;
 };
 
 // A glyph placed relative to the paragraph's pen origin (x right, y down from the baseline).
 struct PlacedGlyph {
-  XftFont* font = nullptr;
-  FT_UInt glyph = 0;
+  FontFace* font = nullptr;
+  unsigned glyph = 0;
   int x = 0, y = 0;
 };
 

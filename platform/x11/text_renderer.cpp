@@ -1,6 +1,5 @@
 #include "platform/x11/text_renderer.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include "platform/x11/complex_text.h"
+#include "platform/x11/font_face.h"
+#include "platform/x11/font_search.h"
 #include "values/utf8.h"
 
 namespace platform::x11 {
@@ -92,53 +93,40 @@ class TextRenderer::Fonts final : public TextMeasure {
   Fonts(Display* display, int pixelHeight) : display_(display), pixelHeight_(pixelHeight) {
     for (const char* file : KnownFontFiles) {
       if (access(file, R_OK) != 0) continue;
-      FcPattern* pattern = FcPatternCreate();
-      FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file));
-      FcPatternAddInteger(pattern, FC_INDEX, 0);
-      FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);
-      primary_ = XftFontOpenPattern(display, pattern);  // takes the pattern when it opens
-      if (primary_ != nullptr) {
-        file_ = file;
-        break;
-      }
-      FcPatternDestroy(pattern);
+      primary_ = FontFace::Open(display, library_, file, 0, pixelHeight, FontRendering{});
+      if (primary_ != nullptr) break;
     }
     if (primary_ == nullptr) {
       byFontconfig_ = true;
-      primary_ =
-          XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "sans-serif",
-                      XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixelHeight), nullptr);
-      FcChar8* file = nullptr;
-      if (primary_ != nullptr &&
-          FcPatternGetString(primary_->pattern, FC_FILE, 0, &file) == FcResultMatch)
-        file_ = reinterpret_cast<const char*>(file);
+      const FontSearch* search = FontSearch::Get();
+      const std::optional<FontChoice> choice =
+          search ? search->Match("sans-serif", pixelHeight) : std::nullopt;
+      if (choice)
+        primary_ = FontFace::Open(display, library_, choice->file, choice->index, choice->pixelSize,
+                                  choice->rendering);
     }
-    XGlyphInfo x{};
     if (primary_ != nullptr)
-      XftTextExtents8(display, primary_, reinterpret_cast<const FcChar8*>("x"), 1, &x);
-    averageWidth_ = std::max<int>(x.xOff, 1);
+      averageWidth_ = std::max(primary_->Advance(primary_->GlyphIndex('x')), 1);
   }
 
+  // The faces go before the library they belong to.
   ~Fonts() override {
-    for (auto& [index, font] : fallbacks_)
-      if (font != nullptr) XftFontClose(display_, font);
-    if (candidates_ != nullptr) FcFontSetDestroy(candidates_);
-    if (request_ != nullptr) FcPatternDestroy(request_);
-    if (primary_ != nullptr) XftFontClose(display_, primary_);
+    fallbacks_.clear();
+    primary_.reset();
   }
 
   bool Usable() const { return primary_ != nullptr; }
-  XftFont* Primary() const { return primary_; }
-  const std::string& File() const { return file_; }
+  const FontFace& Primary() const { return *primary_; }
+  std::string File() const { return primary_ ? primary_->File() : std::string(); }
   bool ByFontconfig() const { return byFontconfig_; }
-  bool SearchedFallbacks() const { return request_ != nullptr; }
+  bool SearchedFallbacks() const { return searched_; }
 
   int Width(std::string_view utf8) override {
     glyphs_.clear();
     return Lay(utf8, glyphs_);
   }
   int LineHeight() override {
-    return primary_ ? primary_->ascent + primary_->descent : pixelHeight_;
+    return primary_ ? primary_->Ascent() + primary_->Descent() : pixelHeight_;
   }
   int AverageCharWidth() override { return averageWidth_; }
 
@@ -147,16 +135,15 @@ class TextRenderer::Fonts final : public TextMeasure {
     if (primary_ == nullptr) return 0;
     const std::vector<char32_t> text = Decode(utf8);
     const bool simple = std::all_of(text.begin(), text.end(), [&](char32_t c) {
-      return IsControl(c) || (IsSimple(c) && XftCharExists(display_, primary_, c));
+      return IsControl(c) || (IsSimple(c) && primary_->Has(c));
     });
-    if (simple) return Plain(text, std::vector<XftFont*>(text.size(), primary_), out);
+    if (simple) return Plain(text, std::vector<FontFace*>(text.size(), primary_.get()), out);
 
-    std::vector<XftFont*> fonts(text.size());
+    std::vector<FontFace*> fonts(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-      XftFont* previous = i > 0 ? fonts[i - 1] : nullptr;
-      fonts[i] = previous && JoinsPrevious(text[i]) && XftCharExists(display_, previous, text[i])
-                     ? previous
-                     : FontFor(text[i]);
+      FontFace* previous = i > 0 ? fonts[i - 1] : nullptr;
+      fonts[i] = previous && JoinsPrevious(text[i]) && previous->Has(text[i]) ? previous
+                                                                              : FontFor(text[i]);
     }
     ComplexText* complex = ComplexText::Get();
     if (complex == nullptr) return Plain(text, fonts, out);
@@ -171,49 +158,42 @@ class TextRenderer::Fonts final : public TextMeasure {
   }
 
  private:
-  // Glyph by glyph, left to right, from each character's font.
-  int Plain(const std::vector<char32_t>& text, const std::vector<XftFont*>& fonts,
-            std::vector<PlacedGlyph>& out) {
+  // Glyph by glyph, left to right, from each character's font; a control character is
+  // the missing-glyph box.
+  static int Plain(const std::vector<char32_t>& text, const std::vector<FontFace*>& fonts,
+                   std::vector<PlacedGlyph>& out) {
     int pen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const FT_UInt glyph = XftCharIndex(display_, fonts[i], text[i]);
-      XGlyphInfo info{};
-      XftGlyphExtents(display_, fonts[i], &glyph, 1, &info);
+      const unsigned glyph = IsControl(text[i]) ? 0 : fonts[i]->GlyphIndex(text[i]);
       out.push_back({fonts[i], glyph, pen, 0});
-      pen += info.xOff;
+      pen += fonts[i]->Advance(glyph);
     }
     return pen;
   }
 
   // The first font that has the character: ours, else the first of fontconfig's list for
   // a sans font at our size that has it; ours again (its missing-glyph box) when none has.
-  XftFont* FontFor(char32_t c) {
-    if (IsControl(c) || XftCharExists(display_, primary_, c)) return primary_;
+  FontFace* FontFor(char32_t c) {
+    if (IsControl(c) || primary_->Has(c)) return primary_.get();
     const auto known = byCharacter_.find(c);
     if (known != byCharacter_.end()) return known->second;
-    if (request_ == nullptr) {
-      request_ = FcPatternCreate();
-      FcPatternAddString(request_, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-      FcPatternAddDouble(request_, FC_PIXEL_SIZE, pixelHeight_);
-      FcConfigSubstitute(nullptr, request_, FcMatchPattern);
-      FcDefaultSubstitute(request_);
-      FcResult result;
-      candidates_ = FcFontSort(nullptr, request_, FcTrue, nullptr, &result);
+    if (!searched_) {
+      searched_ = true;
+      if (const FontSearch* search = FontSearch::Get())
+        candidates_ = search->Sort("sans-serif", pixelHeight_);
     }
-    XftFont* found = primary_;
-    for (int i = 0; candidates_ != nullptr && i < candidates_->nfont; ++i) {
-      FcCharSet* charset = nullptr;
-      if (FcPatternGetCharSet(candidates_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
-          !FcCharSetHasChar(charset, c))
-        continue;
+    FontFace* found = primary_.get();
+    for (int i = 0; candidates_ != nullptr && i < candidates_->Size(); ++i) {
+      if (!candidates_->Has(i, c)) continue;
       auto [slot, fresh] = fallbacks_.try_emplace(i, nullptr);
       if (fresh) {
-        FcPattern* prepared = FcFontRenderPrepare(nullptr, request_, candidates_->fonts[i]);
-        slot->second = prepared ? XftFontOpenPattern(display_, prepared) : nullptr;
-        if (slot->second == nullptr && prepared != nullptr) FcPatternDestroy(prepared);
+        const std::optional<FontChoice> choice = candidates_->Choice(i);
+        if (choice)
+          slot->second = FontFace::Open(display_, library_, choice->file, choice->index,
+                                        choice->pixelSize, choice->rendering);
       }
       if (slot->second != nullptr) {
-        found = slot->second;
+        found = slot->second.get();
         break;
       }
     }
@@ -223,22 +203,23 @@ class TextRenderer::Fonts final : public TextMeasure {
 
   Display* display_;
   int pixelHeight_;
-  XftFont* primary_ = nullptr;
-  std::string file_;
+  FreeTypeLibrary library_;
+  std::unique_ptr<FontFace> primary_;
   bool byFontconfig_ = false;
   int averageWidth_ = 1;
-  FcPattern* request_ = nullptr;
-  FcFontSet* candidates_ = nullptr;
-  std::unordered_map<int, XftFont*> fallbacks_;  // by index in candidates_
-  std::unordered_map<char32_t, XftFont*> byCharacter_;
+  bool searched_ = false;
+  std::unique_ptr<FontSearch::List> candidates_;
+  std::unordered_map<int, std::unique_ptr<FontFace>> fallbacks_;  // by index in candidates_
+  std::unordered_map<char32_t, FontFace*> byCharacter_;
   std::vector<PlacedGlyph> glyphs_;
 };
 
-TextRenderer::TextRenderer(Display* display, Visual* visual, Colormap colormap, int pixelHeight)
-    : display_(display), visual_(visual), colormap_(colormap), pixelHeight_(pixelHeight) {}
+TextRenderer::TextRenderer(Display* display, Visual* visual, int pixelHeight)
+    : display_(display), visual_(visual), pixelHeight_(pixelHeight) {}
 
 TextRenderer::~TextRenderer() {
-  if (draw_ != nullptr) XftDrawDestroy(draw_);
+  if (target_ != 0) XRenderFreePicture(display_, target_);
+  if (ink_ != 0) XRenderFreePicture(display_, ink_);
 }
 
 TextMeasure& TextRenderer::Measure() {
@@ -259,7 +240,7 @@ bool TextRenderer::OpenedByFontconfig() {
 bool TextRenderer::SearchedFallbacks() const { return fonts_ && fonts_->SearchedFallbacks(); }
 
 // X blends a glyph's edge as ink * m + paper * (1 - m) per channel, rounded as 8-bit
-// products are; sub-pixel text has a coverage m of its own for each channel.
+// products are, m being the glyph's coverage there (one level for all three channels).
 bool TextRenderer::MayLeave(Rgb colour, Rgb ink, Rgb paper) {
   Measure();
   // A paint asks the same again and again (the bubble at every move).
@@ -282,25 +263,7 @@ bool TextRenderer::Blends(Rgb colour, Rgb ink, Rgb paper) {
   };
   const int inks[] = {ink.r, ink.g, ink.b}, papers[] = {paper.r, paper.g, paper.b},
             target[] = {colour.r, colour.g, colour.b};
-  XftFont* font = fonts_->Primary();
-  FcBool antialias = FcTrue;
-  int rgba = FC_RGBA_UNKNOWN;
-  if (font != nullptr) {
-    FcPatternGetBool(font->pattern, FC_ANTIALIAS, 0, &antialias);
-    FcPatternGetInteger(font->pattern, FC_RGBA, 0, &rgba);
-  }
-  const bool subpixel =
-      rgba == FC_RGBA_RGB || rgba == FC_RGBA_BGR || rgba == FC_RGBA_VRGB || rgba == FC_RGBA_VBGR;
-  const int step = antialias ? 1 : 255;  // unsmoothed text has no edges
-  if (subpixel) {
-    for (int c = 0; c < 3; ++c) {
-      bool reached = false;
-      for (int m = 0; m <= 255 && !reached; m += step)
-        reached = near(inks[c], papers[c], target[c], m);
-      if (!reached) return false;
-    }
-    return true;
-  }
+  const int step = fonts_->Usable() && !fonts_->Primary().Antialiased() ? 255 : 1;
   for (int m = 0; m <= 255; m += step) {
     bool all = true;
     for (int c = 0; c < 3 && all; ++c) all = near(inks[c], papers[c], target[c], m);
@@ -310,9 +273,40 @@ bool TextRenderer::Blends(Rgb colour, Rgb ink, Rgb paper) {
 }
 
 void TextRenderer::Forget(Drawable drawable) {
-  if (draw_ == nullptr || XftDrawDrawable(draw_) != drawable) return;
-  XftDrawDestroy(draw_);
-  draw_ = nullptr;
+  if (target_ == 0 || targetDrawable_ != drawable) return;
+  XRenderFreePicture(display_, target_);
+  target_ = 0;
+  targetDrawable_ = 0;
+}
+
+Picture TextRenderer::Target(Drawable drawable) {
+  if (target_ != 0 && targetDrawable_ == drawable) return target_;
+  if (target_ != 0) XRenderFreePicture(display_, target_);
+  target_ = 0;
+  targetDrawable_ = 0;
+  XRenderPictFormat* format = XRenderFindVisualFormat(display_, visual_);
+  if (format == nullptr) return 0;
+  target_ = XRenderCreatePicture(display_, drawable, format, 0, nullptr);
+  targetDrawable_ = drawable;
+  return target_;
+}
+
+Picture TextRenderer::Ink(Drawable drawable, Rgb colour) {
+  if (ink_ != 0 && inkColour_ == colour) return ink_;
+  if (ink_ == 0) {
+    XRenderPictFormat* format = XRenderFindStandardFormat(display_, PictStandardARGB32);
+    const Pixmap pixel = XCreatePixmap(display_, drawable, 1, 1, 32);
+    XRenderPictureAttributes repeat{};
+    repeat.repeat = True;
+    ink_ = XRenderCreatePicture(display_, pixel, format, CPRepeat, &repeat);
+    XFreePixmap(display_, pixel);  // the picture keeps it
+  }
+  const XRenderColor render{static_cast<unsigned short>(colour.r * 257),
+                            static_cast<unsigned short>(colour.g * 257),
+                            static_cast<unsigned short>(colour.b * 257), 0xFFFF};
+  XRenderFillRectangle(display_, PictOpSrc, ink_, &render, 0, 0, 1, 1);
+  inkColour_ = colour;
+  return ink_;
 }
 
 void TextRenderer::DrawLabel(Drawable drawable, int width, int height, std::string_view caption,
@@ -320,41 +314,47 @@ void TextRenderer::DrawLabel(Drawable drawable, int width, int height, std::stri
   Measure();
   if (!fonts_->Usable() || width <= 0 || height <= 0) return;
   const std::vector<LabelLine> lines = LayOutLabel(caption, width, height, options, *fonts_);
-  if (draw_ == nullptr)
-    draw_ = XftDrawCreate(display_, drawable, visual_, colormap_);
-  else
-    XftDrawChange(draw_, drawable);
-  if (draw_ == nullptr) return;
+  const Picture target = Target(drawable);
+  if (target == 0) return;
   XRectangle clip{0, 0, static_cast<unsigned short>(std::min(width, 32767)),
                   static_cast<unsigned short>(std::min(height, 32767))};
-  XftDrawSetClipRectangles(draw_, 0, 0, &clip, 1);
-  const XRenderColor render{static_cast<unsigned short>(color.r * 257),
-                            static_cast<unsigned short>(color.g * 257),
-                            static_cast<unsigned short>(color.b * 257), 0xFFFF};
-  XftColor xftColor;
-  if (!XftColorAllocValue(display_, visual_, colormap_, &render, &xftColor)) return;
+  XRenderSetPictureClipRectangles(display_, target, 0, 0, &clip, 1);
+  const Picture ink = Ink(drawable, color);
+  XRenderPictFormat* coverage = XRenderFindStandardFormat(display_, PictStandardA8);
 
-  const int ascent = fonts_->Primary()->ascent, lineHeight = fonts_->LineHeight();
+  const int ascent = fonts_->Primary().Ascent(), lineHeight = fonts_->LineHeight();
   std::vector<PlacedGlyph> glyphs;
-  std::vector<XftGlyphFontSpec> specs;
+  std::vector<unsigned> ids;
+  std::vector<XGlyphElt32> elements;
   for (const LabelLine& line : lines) {
     if (line.y + lineHeight <= 0 || line.y >= height) continue;  // cut off wholly
     const int baseline = line.y + ascent;
     for (const LabelRun& run : line.runs) {
       glyphs.clear();
       fonts_->Lay(run.text, glyphs);
-      specs.clear();
+      ids.clear();
+      ids.reserve(glyphs.size());  // the elements point into it
+      elements.clear();
+      // One element per stretch of glyphs of one font that follow each other's advances;
+      // each element's offset is from where the glyph before it left the pen.
+      int penX = 0, penY = 0;
       for (const PlacedGlyph& g : glyphs) {
-        const int x = run.x + g.x;
+        const int x = run.x + g.x, y = baseline + g.y;
         if (x < -4 * lineHeight || x > width + lineHeight) continue;  // far outside: skipped
-        specs.push_back(
-            {g.font, g.glyph, static_cast<short>(x), static_cast<short>(baseline + g.y)});
+        const int advance = g.font->Advance(g.glyph);                 // uploads it if it is new
+        if (elements.empty() || elements.back().glyphset != g.font->Glyphs() || x != penX ||
+            y != penY)
+          elements.push_back({g.font->Glyphs(), ids.data() + ids.size(), 0, x - penX, y - penY});
+        ids.push_back(g.glyph);
+        ++elements.back().nchars;
+        penX = x + advance;
+        penY = y;
       }
-      if (!specs.empty())
-        XftDrawGlyphFontSpec(draw_, &xftColor, specs.data(), static_cast<int>(specs.size()));
+      if (!elements.empty())
+        XRenderCompositeText32(display_, PictOpOver, ink, target, coverage, 0, 0, 0, 0,
+                               elements.data(), static_cast<int>(elements.size()));
     }
   }
-  XftColorFree(display_, visual_, colormap_, &xftColor);
 }
 
 }  // namespace platform::x11

@@ -516,9 +516,7 @@ void X11Backend::FocusPromptAgain() {
 // mapped; one renderer per text height.
 TextRenderer& X11Backend::Text(int pixelHeight) {
   std::unique_ptr<TextRenderer>& renderer = text_[pixelHeight];
-  if (!renderer)
-    renderer =
-        std::make_unique<TextRenderer>(x_.display(), x_.visual(), x_.colormap(), pixelHeight);
+  if (!renderer) renderer = std::make_unique<TextRenderer>(x_.display(), x_.visual(), pixelHeight);
   return *renderer;
 }
 

@@ -1,6 +1,7 @@
 // The X11 backend's label text on a private Xvfb: every script renders, right-to-left
 // text is ordered, complex scripts are shaped, missing glyphs come from a fallback font,
-// each line is its own paragraph, and hostile names draw without a crash.
+// each line is its own paragraph, hostile names draw without a crash, and no font's
+// glyphs stand in for another's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <X11/Xutil.h>  // after gtest: Xlib defines None and Bool
 #include "platform/x11/text_renderer.h"
@@ -24,8 +26,7 @@ class TextRendering : public ::testing::Test {
     server = new XServer;
     ASSERT_NE(server->Display(), nullptr) << "Xvfb did not start";
     Display* d = server->Display();
-    renderer = new TextRenderer(d, DefaultVisual(d, DefaultScreen(d)),
-                                DefaultColormap(d, DefaultScreen(d)), 11);
+    renderer = new TextRenderer(d, DefaultVisual(d, DefaultScreen(d)), 11);
   }
   static void TearDownTestSuite() {
     delete renderer;
@@ -48,6 +49,14 @@ class TextRendering : public ::testing::Test {
   static inline TextRenderer* renderer = nullptr;
   static inline int snapshots = 0;
 };
+
+// One character below U+10000 in UTF-8.
+std::string Utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x800) return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+  return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
 
 // Characters no font has: each shows the first font's missing-glyph box.
 std::string Boxes(int n) {
@@ -153,15 +162,57 @@ TEST_F(TextRendering, HostileNamesDrawLiterallyWithoutACrash) {
   EXPECT_GT(Width("<b>x</b>"), 4 * Width("x"));
 }
 
+// Each font keeps the glyphs it has drawn, in a glyph set of its own: a caption comes out
+// the same from a renderer that has drawn nothing before it as from one that has drawn
+// other fonts' glyphs (of the same numbers in their own fonts) in between, or while a
+// renderer of another size has drawn the same characters. A cache or glyph set shared
+// between fonts or sizes would show one font's glyph for another's.
+TEST_F(TextRendering, ACaptionDrawsTheSameWhateverWasDrawnBefore) {
+  Display* d = server->Display();
+  Visual* visual = DefaultVisual(d, DefaultScreen(d));
+  // Many of the first font's glyphs, a line each, in scripts it draws glyph by glyph: every
+  // line is laid out, so all of them are uploaded, drawn or not, and their numbers cover
+  // those of the fallback fonts' glyphs drawn here.
+  std::string alphabet = "Top y=123";
+  for (char32_t c = 0x21; c < 0x2000; ++c)
+    if ((c < 0x7F || c >= 0xA0) && (c < 0x300 || c >= 0x370) && (c < 0x483 || c >= 0x48A) &&
+        (c < 0x590 || c >= 0x1E00))
+      alphabet += "\r" + Utf8(c);
+  const std::string latin = "Top\r y=123", devanagari = "नमस्ते क्ष ष्ट्र",
+                    emoji = "\U0001F600\U0001F680\u2654";
+  struct Step {
+    int size;
+    const std::string& caption;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"another size between",
+       {{11, latin}, {16, latin}, {11, latin}, {16, alphabet}, {11, alphabet}}},
+      {"fallback fonts between",
+       {{11, devanagari}, {11, emoji}, {11, alphabet}, {11, devanagari}, {11, emoji}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextRenderer small(d, visual, 11), large(d, visual, 16);
+    for (const Step& step : c.steps) {
+      const Render drawn = ::Draw(d, step.size == 11 ? small : large, step.caption, 240, 40);
+      TextRenderer alone(d, visual, step.size);
+      const Render fresh = ::Draw(d, alone, step.caption, 240, 40);
+      EXPECT_GT(fresh.InkCount(), 10);
+      EXPECT_EQ(drawn.grey, fresh.grey) << step.size << " px: " << step.caption;
+    }
+  }
+}
+
 // The bubble's window has a 32-bit ARGB visual (translucency under a compositor): text
 // drawn on a half-transparent background comes out opaque.
 TEST_F(TextRendering, DrawsOpaqueTextOnAnArgbSurface) {
   Display* d = server->Display();
   XVisualInfo argb;
   ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no ARGB visual";
-  const Colormap colormap =
-      XCreateColormap(d, RootWindow(d, DefaultScreen(d)), argb.visual, AllocNone);
-  TextRenderer text(d, argb.visual, colormap, 11);
+  TextRenderer text(d, argb.visual, 11);
   const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, DefaultScreen(d)), 70, 60, 32);
   const GC gc = XCreateGC(d, pixmap, 0, nullptr);
   XSetForeground(d, gc, 0x80FFFFE1);  // tooltip yellow, half transparent (premultiplied later)
@@ -178,7 +229,6 @@ TEST_F(TextRendering, DrawsOpaqueTextOnAnArgbSurface) {
   XDestroyImage(image);
   XFreeGC(d, gc);
   XFreePixmap(d, pixmap);
-  XFreeColormap(d, colormap);
   EXPECT_GT(opaqueInk, 20);
   EXPECT_GT(untouched, 70 * 60 - 400);
 }
