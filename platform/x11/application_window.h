@@ -33,6 +33,7 @@ class ApplicationWindow {
   // make the window active; once mapped when it is not yet.
   void Activate(Time time);
   bool Hidden() const { return hidden_; }
+  bool Viewable() const { return viewable_; }
   // We keep it mapped, but the window manager has unmapped it since it was viewable
   // (herbstluftwm on another tag): X gives it no focus until the manager maps it again.
   bool UnmappedByManager() const { return mapped_ && !viewable_ && wasViewable_; }

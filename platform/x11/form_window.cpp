@@ -54,6 +54,10 @@ bool HasPopupMenu(const Form& form) {
   return form.popupMenu != nullptr || std::ranges::any_of(form.Labels(), hasMenu);
 }
 
+bool Contains(const Rect& r, int x, int y) {
+  return x >= r.Left && y >= r.Top && x < r.Right && y < r.Bottom;
+}
+
 constexpr unsigned ButtonMasks = Button1Mask | Button2Mask | Button3Mask;
 
 unsigned MaskOf(unsigned button) {
@@ -259,9 +263,12 @@ void FormWindow::HandleEvent(XEvent& e) {
       if (c.detail == NotifyInferior) break;  // into or out of a child: still on the window
       pointerInside_ = e.type == EnterNotify;
       // XWayland's own leave, as the compositor's pointer moves onto the hold, is a leave
-      // to the root; leaving the line for the hold or another window is not.
-      if (hold_ && (pointerInside_ || c.detail != NotifyAncestor))
-        hold_->Hold(pointerInside_ || dragging_);
+      // to the root with the pointer still on the line. Leaving the line for the hold or
+      // another window is not, nor a leave to the root elsewhere: Xwayland 22.1 puts a
+      // press that follows a single jump of the pointer (an absolute one: a tablet, a
+      // remote desktop) back where the pointer was before the jump, off the line.
+      const bool ontoHold = c.detail == NotifyAncestor && Contains(requested_, c.x_root, c.y_root);
+      if (hold_ && (pointerInside_ || !ontoHold)) hold_->Hold(pointerInside_ || dragging_);
       const Rect primary = backend_.Primary();
       if (e.type == EnterNotify)
         form_.NativePointerMoved(c.x_root - primary.Left, c.y_root - primary.Top);

@@ -12,6 +12,7 @@
 #include "platform/x11/key_codes.h"
 #include "platform/x11/utf8_text.h"
 #include "platform/x11/x_errors.h"
+#include "platform/x11/xwayland.h"
 
 namespace platform::x11 {
 
@@ -173,8 +174,18 @@ void X11Backend::SetFocus(NativeHandle window) {
   XFlush(x_.display());
 }
 
+// A click on the line gives it the keys. wlroots' X window manager refuses the focus to a
+// program that it did not focus itself since the user picked another client's window, or
+// went to another workspace; it focuses a managed window that maps on the workspace shown,
+// though. So there the application window is mapped anew (it comes to that workspace),
+// and the manager focuses it.
 void X11Backend::ActivateByClick(Time time) {
-  if (main_ != nullptr) Activate(time, main_->id());
+  if (main_ == nullptr) return;
+  if (focus_ == 0 && app_.Viewable() && ManagerIsWlroots(x_.display())) {
+    app_.Unmap();
+    app_.Map();
+  }
+  Activate(time, main_->id());
 }
 
 // Through the application window, which the manager makes active; where the manager has

@@ -1,8 +1,11 @@
 #include "platform/x11/xwayland.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
+
+#include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
@@ -22,6 +25,47 @@ bool RunsOnXWayland(Display* display) {
   }
   XRRFreeScreenResources(resources);
   return named;
+}
+
+namespace {
+
+// The property's value, or nothing where it is missing or of another type and format.
+template <typename Item>
+bool ReadProperty(Display* display, Window w, Atom property, Atom type, int format, Item* items,
+                  unsigned long size, unsigned long* count) {
+  Atom actual = None;
+  int actualFormat = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read =
+      XGetWindowProperty(display, w, property, 0, static_cast<long>(size), False, type, &actual,
+                         &actualFormat, count, &after, &data) == Success &&
+      actual == type && actualFormat == format && *count <= size;
+  if (read) std::memcpy(items, data, *count * sizeof(Item));
+  if (data != nullptr) XFree(data);
+  return read;
+}
+
+}  // namespace
+
+// The manager's check window (_NET_SUPPORTING_WM_CHECK) carries its name: "wlroots wm".
+bool ManagerIsWlroots(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", True);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+  if (check == None || name == None || utf8 == None) return false;
+  const ForeseenErrors gone(display, ForeseenErrors::WindowGone);  // a manager that ended
+  long window = 0;
+  unsigned long count = 0;
+  if (!ReadProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 32, &window, 1,
+                    &count) ||
+      count != 1)
+    return false;
+  static constexpr char Wlroots[] = "wlroots wm";
+  char text[sizeof Wlroots] = {};
+  if (!ReadProperty(display, static_cast<Window>(window), name, utf8, 8, text, sizeof text, &count))
+    return false;
+  return count == sizeof Wlroots - 1 && std::memcmp(text, Wlroots, count) == 0;
 }
 
 }  // namespace platform::x11

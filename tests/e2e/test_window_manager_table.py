@@ -61,9 +61,11 @@ _RESTACKS_IN_ONE_RUN = (
 )
 NOT_YET = {
     "sway": {
-        "drag": "once the user has clicked another X window, wlroots refuses the program the "
-        "focus, and the line is pinned to its axis only while it has the focus",
-        "prompt": "sway puts the prompt 12 px low, its title bar outside X, and refuses moves",
+        "prompt centred": "sway centres a dialog's X window in the area below its bar, 11.5 px "
+        "low, whatever its hints ask, and centres it again at every move it asks for "
+        "(docs/window-managers.md)",
+        "prompt above": "sway draws every override-redirect X window (the line) above every "
+        "managed one (the prompt), whatever X's stacking (docs/window-managers.md)",
     },
     "metacity": {"prompt above": _RESTACKS_IN_ONE_RUN},
     "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
@@ -513,8 +515,7 @@ class WindowManagerTable:
     def workspaces_of_the_compositor(self):
         """A compositor that keeps its workspaces to itself (sway's X window manager says
         nothing of them to X clients): switched with its own shortcuts, read back from it.
-        The line shows on every workspace; where the session says that the keys cannot
-        reach it on another one, that part waits for the way back."""
+        The line shows on every workspace, and a click on it gives it the keys there."""
         p, model = self.start(False, 400)
         for name, keys in (("2", "workspace"), ("1", "workspace-back")):
             with self.subTest(workspace=name, keys=self.manager.shortcuts[keys]):
@@ -522,9 +523,8 @@ class WindowManagerTable:
                 self.assertEqual(eventually(self.session.workspace, name), name)
                 self.assert_as_the_rules_say(p, model)
                 self.assertTrue(eventually(p.line_shows, True), "the line shows")
-                if name != "1" and self.session.keys_only_on_own_workspace:
-                    continue
-                # A click on the line gives it the keys.
+                # A click on the line gives it the keys, there too (sway focuses no window
+                # of the program on a workspace it has not been mapped on).
                 self.screen.click(WIDTH // 3, model.position + 1)
                 self.assert_keys_reach_the_line(p, model)
 
@@ -596,6 +596,24 @@ class WindowManagerTable:
                 self.assert_as_the_rules_say(p, model)
                 self.assert_keys_reach_the_line(p, model)
                 p.stop()
+
+    def test_a_press_right_after_a_jump_onto_the_line_leaves_other_windows_clickable(self):
+        """Where the row drives the compositor's own seat (sway): Xwayland puts a press that
+        follows a single jump of the pointer back where the pointer was before the jump. The
+        window that holds the compositor's pointer while it is on the line must go then, or
+        it would take every later click: a click on another window still focuses that."""
+        seat = getattr(self.session, "seat_input", None)
+        if seat is None:
+            self.skipTest("XTest is this row's only input")
+        self.ordinary_window()
+        p, model = self.start(False, 400)
+        seat.jump_pointer(WIDTH // 3, 401)
+        self.screen.button(1, True)
+        time.sleep(0.05)
+        self.screen.button(1, False)
+        self.screen.click(WIDTH // 3 + 60, 461)
+        wait_until(lambda: not self.focus_is_ours(p), 3, "the focus on the other window")
+        self.assert_as_the_rules_say(p, model)
 
     def test_xtest_beside_the_compositors_own_input(self):
         """Where the row drives the compositor's own seat (sway), XTest's input, which

@@ -177,11 +177,6 @@ class SwaySession(CompositorSession):
 
     # sway has no minimised state: it ignores a client's request for one (xdotool's).
     no_minimise = "sway has no minimised windows: it ignores the request"
-    # The program's application window lives on the workspace where it started, and on
-    # another one wlroots' X window manager refuses the program the X focus (it lets a
-    # client move the focus only among its own windows, once one of them has it): the line
-    # shows there, but its keys wait for the way back.
-    keys_only_on_own_workspace = True
 
     def workspace(self):
         """The name of the workspace that sway shows."""
@@ -266,6 +261,15 @@ class CompositorInput:
         self._expect("ok")
 
     def move_pointer(self, x, y):
+        """Arrives as a user's pointer does, its last step from the next pixel: Xwayland
+        22.1 puts a press that follows a single jump of the pointer back where the pointer
+        was before the jump (X reports a leave there), so that the press missed the window
+        under the pointer."""
+        self._send(f"move {x - 1 if x > 0 else x + 1} {y}")
+        self.jump_pointer(x, y)
+
+    def jump_pointer(self, x, y):
+        """One motion straight to (x, y), as an absolute pointer's (a tablet's) may be."""
         self._send(f"move {x} {y}")
 
     def button(self, number, down):
