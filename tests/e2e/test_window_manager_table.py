@@ -619,17 +619,29 @@ class WindowManagerTable:
         """Where the row drives the compositor's own seat (sway), XTest's input, which
         reaches the X clients without passing through the compositor, holds the line as
         well: three keys after one click on it, and a diagonal drag that stays on its
-        axis."""
+        axis; the click gives the line the keys also where the user had clicked another
+        window through the compositor."""
         seat = getattr(self.session, "seat_input", None)
         if seat is None:
             self.skipTest("XTest is this row's only input")
+        self.ordinary_window()
         self.session.seat_input = None
         self.addCleanup(setattr, self.session, "seat_input", seat)
-        for vertical in (False, True):
-            with self.subTest(vertical=vertical):
+        for vertical, elsewhere in ((False, False), (True, False), (False, True)):
+            with self.subTest(vertical=vertical, another_window_clicked=elsewhere):
                 p, model = self.start(vertical, 400)
                 along = (WIDTH if vertical else HEIGHT) // 3
-                self.screen.click(*((401, along) if vertical else (along, 401)))
+                point = (401, along) if vertical else (along, 401)
+                if elsewhere:
+                    seat.move_pointer(WIDTH // 2, HEIGHT - 100)
+                    seat.button(1, True)
+                    seat.button(1, False)
+                    wait_until(lambda: not self.focus_is_ours(p), 3, "the other window's focus")
+                    # sway gives Xwayland its own pointer's place again as the program's
+                    # window maps anew: X's pointer goes back there (the press would drag
+                    # the line to it) unless the two pointers agree, as a user's do.
+                    seat.move_pointer(*point)
+                self.screen.click(*point)
                 self.step_forward(model, 3)
                 self.assert_as_the_rules_say(p, model)
                 self.drag_diagonally(model, 100)
