@@ -123,6 +123,7 @@ void FormWindow::Place(const Rect& bounds) {
   XMoveResizeWindow(backend_.X().display(), window_, target.Left, target.Top,
                     static_cast<unsigned>(target.Width()), static_cast<unsigned>(target.Height()));
   if (resized) paintPending_ = true;
+  if (cut_ || (resized && cutOnce_)) ApplyShape();  // in the window's coordinates
 }
 
 void FormWindow::Map() {
@@ -179,6 +180,13 @@ void FormWindow::SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint
   paintPending_ = true;
 }
 
+void FormWindow::SetCut(std::optional<Rect> cut) {
+  if (cut == cut_) return;
+  cut_ = cut;
+  cutOnce_ = true;
+  ApplyShape();
+}
+
 void FormWindow::ApplyShape() {
   if (window_ == 0) return;
   Display* d = backend_.X().display();
@@ -186,6 +194,12 @@ void FormWindow::ApplyShape() {
   if (shape_) {
     XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, shape_->data(),
                             static_cast<int>(shape_->size()), ShapeSet, YXBanded);
+  } else if (cutOnce_) {
+    // The whole window, named: mutter keeps drawing a window through the mask of its
+    // last shape when it goes back to none.
+    XRectangle whole{0, 0, static_cast<unsigned short>(requested_.Width()),
+                     static_cast<unsigned short>(requested_.Height())};
+    XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &whole, 1, ShapeSet, YXBanded);
   } else {
     XShapeCombineMask(d, window_, ShapeBounding, 0, 0, None, ShapeSet);
   }
@@ -193,6 +207,17 @@ void FormWindow::ApplyShape() {
     XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, keyed_.data(),
                             static_cast<int>(keyed_.size()), ShapeSubtract, YXBanded);
   appliedKeyed_ = keyed_;
+  if (!cut_) return;
+  // In the window's coordinates, within the window.
+  const int left = std::max(cut_->Left - requested_.Left, 0);
+  const int top = std::max(cut_->Top - requested_.Top, 0);
+  const int right = std::min(cut_->Right - requested_.Left, requested_.Width());
+  const int bottom = std::min(cut_->Bottom - requested_.Top, requested_.Height());
+  if (left >= right || top >= bottom) return;
+  XRectangle cut{static_cast<short>(left), static_cast<short>(top),
+                 static_cast<unsigned short>(right - left),
+                 static_cast<unsigned short>(bottom - top)};
+  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract, Unsorted);
 }
 
 void FormWindow::HandleEvent(XEvent& e) {

@@ -125,6 +125,11 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
   if (w == nullptr) return;
   w->SetTopmost(topmost);
   KeepAboveIfShown(*w);
+  if (topmost) {
+    w->SetCut(std::nullopt);
+    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& o) { return !o->Topmost(); }))
+      prompt_.Forget();
+  }
   if (!w->Mapped()) return;
   if (topmost)
     w->Raise();
@@ -290,6 +295,13 @@ void X11Backend::UnderTheFocus() {
   if (focus == None || focus == PointerRoot || OursOrNone(focus) != 0) return;
   for (const auto& w : windows_)
     if (w->Mapped() && !w->Topmost()) keepAbove_.Release(w->id(), focus);
+  if (prompt_.Follow(focus, app_.id())) CutThePrompt();
+}
+
+// Where the prompt lies, our released windows show nothing, whatever the manager stacks.
+void X11Backend::CutThePrompt() {
+  for (const auto& w : windows_)
+    if (!w->Topmost()) w->SetCut(prompt_.Where());
 }
 
 // The program is active while the X focus is on a window of ours (the application window,
@@ -354,6 +366,10 @@ void X11Backend::Dispatch(XEvent& e) {
   if (e.xany.window == x_.root()) {
     if (e.type == ConfigureNotify && e.xconfigure.window == x_.root()) monitor_.Invalidate();
     keepAbove_.RootEvent(e);
+    return;
+  }
+  if (prompt_.Owns(e)) {
+    if (prompt_.HandleEvent(e)) CutThePrompt();
     return;
   }
   if (e.type == DestroyNotify && e.xdestroywindow.event == e.xdestroywindow.window) {

@@ -21,6 +21,7 @@
 #include "platform/x11/keep_above.h"
 #include "platform/x11/pointer_guard.h"
 #include "platform/x11/primary_monitor.h"
+#include "platform/x11/prompt_frame.h"
 #include "platform/x11/system_colours.h"
 #include "platform/x11/text_renderer.h"
 #include "platform/x11/timer_queue.h"
@@ -98,6 +99,7 @@ class X11Backend final : public Backend, private WindowHost {
   void FocusEvent(const XFocusChangeEvent& f);
   void FocusIs(::Window focus);
   void UnderTheFocus();
+  void CutThePrompt();
   ::Window OursOrNone(::Window w) const;
   void FocusPromptAgain();
 
@@ -108,6 +110,7 @@ class X11Backend final : public Backend, private WindowHost {
   TimerQueue timers_;
   ApplicationWindow app_;
   PointerGuard guard_{x_};
+  PromptFrame prompt_{x_};  // followed while windows of ours are released
   std::vector<std::unique_ptr<FormWindow>> windows_;
   FormWindow* main_ = nullptr;  // the line's window: the keys, the close and the focus are its
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped

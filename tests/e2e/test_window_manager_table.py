@@ -55,10 +55,6 @@ MANAGERS = [
 MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
 # Cases (or parts) that a row does not pass yet, with what is missing: reported as skipped,
 # never as passed.
-_RESTACKS_IN_ONE_RUN = (
-    "it restacks its windows each right above the one below as it maps the prompt, which "
-    "lifts a line put under the prompt back over it"
-)
 NOT_YET = {
     "sway": {
         "prompt centred": "sway centres a dialog's X window in the area below its bar, 11.5 px "
@@ -67,17 +63,12 @@ NOT_YET = {
         "prompt above": "sway draws every override-redirect X window (the line) above every "
         "managed one (the prompt), whatever X's stacking (docs/window-managers.md)",
     },
-    "metacity": {"prompt above": _RESTACKS_IN_ONE_RUN},
-    "mutter": {"prompt above": _RESTACKS_IN_ONE_RUN},
-    "kwin": {"prompt above": "the line stays above the prompt (not looked into yet)"},
-    "kwin-wayland": {"prompt above": "the line stays above the prompt (not looked into yet)"},
     "herbstluftwm": {
         "application window": "herbstluftwm draws its border and title round every window it "
         "manages (it reads no Motif hints; only its user's `decorated` attribute turns them "
         "off), and keeps 24 px of a floating window on the monitor: a 9 x 27 px box shows",
     },
     "awesome": {
-        "prompt above": "the line stays above the prompt (not looked into yet)",
         "prompt centred": "now and then awesome keeps the prompt's client centred and its "
         "25-px title bar above, whatever move follows (2 runs in 5 on a loaded machine)",
     },
@@ -718,10 +709,11 @@ class WindowManagerTable:
 
     def test_the_menu_at_the_pointer_the_prompt_centred_focused_above_then_keys_and_rename(self):
         """The menu opens at the pointer; the prompt opens centred, focused and above the
-        centred line (its pixels along the line's rows are its own), and its answer moves the
-        line. Then Shift, Ctrl and Alt steps (an Alt+arrow that the
-        manager binds is the manager's: the line stays), the rename prompt names the line
-        and its taskbar entry, and closing from the menu ends the program with status 0."""
+        centred line (its pixels along the line's rows are its own); once it is cancelled the
+        line is whole there again, and the next prompt's answer moves the line. Then Shift,
+        Ctrl and Alt steps (an Alt+arrow that the manager binds is the manager's: the line
+        stays), the rename prompt names the line and its taskbar entry, and closing from the
+        menu ends the program with status 0."""
         self.not_yet("prompt")
         p, model = self.start(False, 500)
         p.menu_command(*MENU_PATHS["centre"])
@@ -759,6 +751,19 @@ class WindowManagerTable:
             self.assertEqual(
                 steady(shown, 0.3), 0, f"the line's colours {line} show across the prompt"
             )
+        self.screen.key("Escape")  # cancelled: the line is whole and on top again
+        p.prompt_closed()
+        with self.subTest("the line whole where the cancelled prompt was"):
+            row = model.position
+            beside = [r[0] for r in self.screen.pixels(fx + fw + 5, row, 1, LINE_THICKNESS)]
+
+            def gaps():
+                across = self.screen.pixels(fx + 2, row, fw - 4, LINE_THICKNESS)
+                return sum(1 for r, rgb in zip(across, beside) for pixel in r if pixel != rgb)
+
+            self.assertEqual(steady(gaps, 0.3), 0, f"the line's rows {beside} are broken")
+        p.menu_command(*MENU_PATHS["typed"])
+        p.prompt(MOVE_CAPTION)
         self.screen.key("BackSpace")
         self.screen.type_text("200")
         self.screen.key("Return")
