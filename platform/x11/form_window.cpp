@@ -217,6 +217,13 @@ void FormWindow::ApplyShape() {
   XRectangle cut{static_cast<short>(left), static_cast<short>(top),
                  static_cast<unsigned short>(right - left),
                  static_cast<unsigned short>(bottom - top)};
+  // XWayland hands the compositor the window's pixels as they were last painted, outside
+  // its shape too (sway showed the line across the prompt): they go fully transparent
+  // first, while they are still inside the shape.
+  if (backend_.X().hasAlpha()) {
+    XSetForeground(d, gc_, 0);
+    XFillRectangle(d, window_, gc_, cut.x, cut.y, cut.width, cut.height);
+  }
   XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract, Unsorted);
 }
 

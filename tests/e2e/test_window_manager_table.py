@@ -60,8 +60,6 @@ NOT_YET = {
         "prompt centred": "sway centres a dialog's X window in the area below its bar, 11.5 px "
         "low, whatever its hints ask, and centres it again at every move it asks for "
         "(docs/window-managers.md)",
-        "prompt above": "sway draws every override-redirect X window (the line) above every "
-        "managed one (the prompt), whatever X's stacking (docs/window-managers.md)",
     },
     "herbstluftwm": {
         "application window": "herbstluftwm draws its border and title round every window it "
