@@ -141,9 +141,13 @@ void ApplicationWindow::FocusNow(Time time) {
   // client (the menu's or the prompt's), and X ignores a request older than that; mutter
   // takes a time of 0 (CurrentTime) in _NET_ACTIVE_WINDOW for a buggy client.
   if (time == CurrentTime) time = ServerTime();
-  XSetInputFocus(x_.display(), window_, RevertToParent, time);
-  // Source 1, a normal application, with the user's time: mutter and kwin honour it.
+  // Source 1, a normal application, with the user's time: mutter and kwin honour it. The
+  // manager hears of it before the FocusIn comes: awesome, reading the prompt's unmapping
+  // and our FocusIn together (a loaded machine), carried out the focus change pending from
+  // the unmapping (to a window of its own) at the FocusIn, took the FocusIn for the line's
+  // focus, and then the activation for one already done.
   x_.SendToRoot(window_, A::NET_ACTIVE_WINDOW, 1, static_cast<long>(time), 0);
+  XSetInputFocus(x_.display(), window_, RevertToParent, time);
 }
 
 // The time of the PropertyNotify that a zero-length append to a property of our own

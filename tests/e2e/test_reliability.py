@@ -24,7 +24,8 @@
   move;
 - a primary monitor wholly or partly off the X screen: the line stands on the screen;
 - the keypad with NumLock on and off, with Shift and without;
-- every _NET_ACTIVE_WINDOW request carries a time;
+- every _NET_ACTIVE_WINDOW request carries a time, and reaches the manager before the
+  FocusIn of the focus request made with it;
 - the window manager killed with a prompt open: the prompt keeps the focus;
 - X errors with GUIDELINE_X_ERRORS=1: the foreseen ones of races print nothing, an
   unforeseen one is printed.
@@ -332,6 +333,60 @@ class FocusRequests(unittest.TestCase):
                         times.append(e.data[1][1])
         self.assertGreaterEqual(len(times), 2, "at the start and after the click at least")
         self.assertNotIn(0, times, f"the requests' times: {times}")
+
+    def test_the_manager_hears_of_a_focus_request_before_the_focus_moves(self):
+        """The program's _NET_ACTIVE_WINDOW reaches the manager before the FocusIn that its
+        own XSetInputFocus brings, for a click and after a prompt. awesome, reading the
+        prompt's unmapping and the line's FocusIn in one batch (a loaded machine), first
+        carries out the change it has pending from the unmapping, the focus to a window of
+        its own, then takes the FocusIn for the line's focus, and a later activation for one
+        already done: the line lost the keys. Told first, it focuses the line itself. On a
+        server without a manager, where the program itself asks for the focus after the
+        prompt as well (openbox gives it back first)."""
+        session = Session(WIDTH, HEIGHT, None).start()
+        self.addCleanup(session.stop)
+        screen = Screen(session)
+        watcher = display.Display(session.name)
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        active = watcher.intern_atom("_NET_ACTIVE_WINDOW")
+        with Program(session, screen, "0", "200", "Told") as program:
+            application = watcher.create_resource_object("window", program.application().id)
+            application.change_attributes(event_mask=X.FocusChangeMask)
+            wait_until(program.focused, 5, "the line's focus at its start")
+            other = watcher.screen().root.create_window(300, 400, 200, 100, 0, 0)
+            other.map()  # another client's window takes the focus
+            watcher.sync()
+            wait_until(lambda: screen.viewable(other), 5, "the other window mapped")
+            other.set_input_focus(X.RevertToParent, X.CurrentTime)
+            watcher.sync()
+            self.assertFalse(program.focused(), "the focus left the line")
+            for action in ("click", "prompt"):
+                with self.subTest(action):
+                    watcher.sync()
+                    while watcher.pending_events():
+                        watcher.next_event()
+                    if action == "click":
+                        screen.click(WIDTH // 2, 201)
+                        wait_until(program.focused, 5, "the line's focus")
+                    else:
+                        program.menu_command(*MENU_PATHS["rename"])
+                        program.prompt(RENAME_CAPTION)
+                        watcher.sync()
+                        while watcher.pending_events():
+                            watcher.next_event()
+                        screen.key("Escape")
+                        program.prompt_closed()
+                    watcher.sync()
+                    seen = []
+                    while watcher.pending_events():
+                        e = watcher.next_event()
+                        if e.type == X.FocusIn and e.mode == X.NotifyNormal:
+                            seen.append("FocusIn")
+                        elif e.type == X.ClientMessage and e.client_type == active:
+                            seen.append("_NET_ACTIVE_WINDOW")
+                    self.assertIn("FocusIn", seen)
+                    self.assertEqual(seen[0], "_NET_ACTIVE_WINDOW", f"in this order: {seen}")
 
 
 class WindowManagerKilledWithAPromptOpen(unittest.TestCase):
