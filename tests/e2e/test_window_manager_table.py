@@ -733,13 +733,15 @@ class WindowManagerTable:
             self.not_yet("prompt centred")
             self.assertLessEqual(abs(fx + fw / 2 - WIDTH / 2), 2)
             self.assertLessEqual(abs(fy + fh / 2 - HEIGHT / 2), 2)
+        # The line's own colours are read halfway between the prompt and the screen's edge:
+        # a compositor's shadow round the prompt (marco's dims the line up to 10 px beside
+        # its frame) stays on the line until it has drawn the prompt's close.
+        apart = (fx + fw + WIDTH) // 2
         with self.subTest("the prompt above the line"):
             self.not_yet("prompt above")
             row = model.position
             self.assertTrue(fy < row and row + LINE_THICKNESS < fy + fh, "the line crosses it")
-            line = {
-                rgb for r in self.screen.pixels(fx + fw + 5, row, 1, LINE_THICKNESS) for rgb in r
-            }
+            line = {rgb for r in self.screen.pixels(apart, row, 1, LINE_THICKNESS) for rgb in r}
 
             def shown():
                 across = self.screen.pixels(fx + 2, row, fw - 4, LINE_THICKNESS)
@@ -753,13 +755,18 @@ class WindowManagerTable:
         p.prompt_closed()
         with self.subTest("the line whole where the cancelled prompt was"):
             row = model.position
-            beside = [r[0] for r in self.screen.pixels(fx + fw + 5, row, 1, LINE_THICKNESS)]
 
             def gaps():
+                """The line's rows apart from the prompt, and how many pixels across where
+                it was differ from them: both read together, as the screen is settling."""
+                beside = [r[0] for r in self.screen.pixels(apart, row, 1, LINE_THICKNESS)]
                 across = self.screen.pixels(fx + 2, row, fw - 4, LINE_THICKNESS)
-                return sum(1 for r, rgb in zip(across, beside) for pixel in r if pixel != rgb)
+                return beside, sum(
+                    1 for r, rgb in zip(across, beside) for pixel in r if pixel != rgb
+                )
 
-            self.assertEqual(steady(gaps, 0.3), 0, f"the line's rows {beside} are broken")
+            beside, broken = steady(gaps, 0.3)
+            self.assertEqual(broken, 0, f"the line's rows {beside} are broken")
         p.menu_command(*MENU_PATHS["typed"])
         p.prompt(MOVE_CAPTION)
         self.screen.key("BackSpace")
