@@ -5,6 +5,8 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include "platform/x11/library_symbol.h"
+
 namespace platform::x11 {
 
 // The entry points, looked up by name in the libraries' stable sonames.
@@ -30,33 +32,28 @@ namespace {
 
 bool loaded = false;
 
-template <typename F>
-bool Find(void* library, const char* name, F& function) {
-  function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-  return function != nullptr;
-}
-
 std::unique_ptr<ComplexText::Api> Load() {
   auto api = std::make_unique<ComplexText::Api>();
   api->harfbuzz = dlopen("libharfbuzz.so.0", RTLD_LAZY | RTLD_LOCAL);
   void* hb = api->harfbuzz;
-  if (!(Find(hb, "hb_buffer_create", api->bufferCreate) &&
-        Find(hb, "hb_buffer_destroy", api->bufferDestroy) &&
-        Find(hb, "hb_buffer_add_utf32", api->addUtf32) &&
-        Find(hb, "hb_buffer_set_direction", api->setDirection) &&
-        Find(hb, "hb_buffer_guess_segment_properties", api->guessProperties) &&
-        Find(hb, "hb_buffer_get_glyph_infos", api->glyphInfos) &&
-        Find(hb, "hb_buffer_get_glyph_positions", api->glyphPositions) &&
-        Find(hb, "hb_ft_font_create_referenced", api->ftFontCreate) &&
-        Find(hb, "hb_font_destroy", api->fontDestroy) && Find(hb, "hb_shape", api->shape))) {
+  if (!(FindSymbol(hb, "hb_buffer_create", api->bufferCreate) &&
+        FindSymbol(hb, "hb_buffer_destroy", api->bufferDestroy) &&
+        FindSymbol(hb, "hb_buffer_add_utf32", api->addUtf32) &&
+        FindSymbol(hb, "hb_buffer_set_direction", api->setDirection) &&
+        FindSymbol(hb, "hb_buffer_guess_segment_properties", api->guessProperties) &&
+        FindSymbol(hb, "hb_buffer_get_glyph_infos", api->glyphInfos) &&
+        FindSymbol(hb, "hb_buffer_get_glyph_positions", api->glyphPositions) &&
+        FindSymbol(hb, "hb_ft_font_create_referenced", api->ftFontCreate) &&
+        FindSymbol(hb, "hb_font_destroy", api->fontDestroy) &&
+        FindSymbol(hb, "hb_shape", api->shape))) {
     if (hb) dlclose(hb);
     return nullptr;
   }
   api->fribidi = dlopen("libfribidi.so.0", RTLD_LAZY | RTLD_LOCAL);
   void* fb = api->fribidi;
-  if (!(Find(fb, "fribidi_get_bidi_types", api->bidiTypes) &&
-        Find(fb, "fribidi_get_bracket_types", api->bracketTypes) &&
-        Find(fb, "fribidi_get_par_embedding_levels_ex", api->levels)))
+  if (!(FindSymbol(fb, "fribidi_get_bidi_types", api->bidiTypes) &&
+        FindSymbol(fb, "fribidi_get_bracket_types", api->bracketTypes) &&
+        FindSymbol(fb, "fribidi_get_par_embedding_levels_ex", api->levels)))
     api->levels = nullptr;
   return api;
 }

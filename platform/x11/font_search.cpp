@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
+#include "platform/x11/library_symbol.h"
+
 namespace platform::x11 {
 
 // The entry points, looked up by name in the library's stable soname.
@@ -36,31 +38,26 @@ namespace {
 
 bool loaded = false;
 
-template <typename F>
-bool Find(void* library, const char* name, F& function) {
-  function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-  return function != nullptr;
-}
-
 std::unique_ptr<FontSearch::Api> Load() {
   auto api = std::make_unique<FontSearch::Api>();
   api->library = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
   void* fc = api->library;
-  if (Find(fc, "FcPatternCreate", api->patternCreate) &&
-      Find(fc, "FcPatternDestroy", api->patternDestroy) &&
-      Find(fc, "FcPatternAddString", api->addString) &&
-      Find(fc, "FcPatternAddDouble", api->addDouble) &&
-      Find(fc, "FcPatternGetString", api->getString) &&
-      Find(fc, "FcPatternGetInteger", api->getInteger) &&
-      Find(fc, "FcPatternGetDouble", api->getDouble) &&
-      Find(fc, "FcPatternGetBool", api->getBool) &&
-      Find(fc, "FcPatternGetCharSet", api->getCharSet) &&
-      Find(fc, "FcCharSetHasChar", api->charSetHasChar) &&
-      Find(fc, "FcConfigSubstitute", api->configSubstitute) &&
-      Find(fc, "FcDefaultSubstitute", api->defaultSubstitute) &&
-      Find(fc, "FcFontMatch", api->fontMatch) && Find(fc, "FcFontSort", api->fontSort) &&
-      Find(fc, "FcFontSetDestroy", api->fontSetDestroy) &&
-      Find(fc, "FcFontRenderPrepare", api->renderPrepare))
+  if (FindSymbol(fc, "FcPatternCreate", api->patternCreate) &&
+      FindSymbol(fc, "FcPatternDestroy", api->patternDestroy) &&
+      FindSymbol(fc, "FcPatternAddString", api->addString) &&
+      FindSymbol(fc, "FcPatternAddDouble", api->addDouble) &&
+      FindSymbol(fc, "FcPatternGetString", api->getString) &&
+      FindSymbol(fc, "FcPatternGetInteger", api->getInteger) &&
+      FindSymbol(fc, "FcPatternGetDouble", api->getDouble) &&
+      FindSymbol(fc, "FcPatternGetBool", api->getBool) &&
+      FindSymbol(fc, "FcPatternGetCharSet", api->getCharSet) &&
+      FindSymbol(fc, "FcCharSetHasChar", api->charSetHasChar) &&
+      FindSymbol(fc, "FcConfigSubstitute", api->configSubstitute) &&
+      FindSymbol(fc, "FcDefaultSubstitute", api->defaultSubstitute) &&
+      FindSymbol(fc, "FcFontMatch", api->fontMatch) &&
+      FindSymbol(fc, "FcFontSort", api->fontSort) &&
+      FindSymbol(fc, "FcFontSetDestroy", api->fontSetDestroy) &&
+      FindSymbol(fc, "FcFontRenderPrepare", api->renderPrepare))
     return api;
   if (fc) dlclose(fc);
   return nullptr;
