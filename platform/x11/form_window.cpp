@@ -351,9 +351,10 @@ void FormWindow::ButtonPressed(const XButtonEvent& e) {
       dragPointerY_ = e.y_root;
       dragLeft_ = form_.Left();
       dragTop_ = form_.Top();
-      const ForeseenErrors gone(backend_.X().display(), ForeseenErrors::WindowGone);
-      XGrabPointer(backend_.X().display(), window_, False, ButtonReleaseMask | PointerMotionMask,
-                   GrabModeAsync, GrabModeAsync, None, None, e.time);
+      // The press's own grab holds the pointer: the motions and the release come to this
+      // window wherever the pointer goes, and the server lets it go at the release itself.
+      // A grab of our own would last until we had read the release, and a click made
+      // meanwhile (on the bubble, on a busy machine) would come here instead.
     }
     return;
   }
@@ -368,7 +369,6 @@ void FormWindow::ButtonReleased(const XButtonEvent& e) {
     if (hold_) hold_->Hold(pointerInside_);
     DragTo(e.x_root, e.y_root);
     dragging_ = false;
-    XUngrabPointer(backend_.X().display(), e.time);
     return;
   }
   if (!clientPress_ || !inputEnabled_) return;

@@ -12,6 +12,8 @@
   shown literally, and the line keeps working;
 - right clicks while the menu is on its way (a quick double click, its helper stopped):
   one menu opens, and the menu works afterwards;
+- a right click on the bubble before the line has read the release of a drag (the line
+  stopped): the menu opens;
 - the menu's helper, which also shows the prompt that follows a menu choice, leaves (and is
   reaped) within 10 s of its last dialog, and the next right click brings a fresh one; one
   killed with its menu or prompt open is reaped, and the line and its menu work on;
@@ -621,6 +623,31 @@ class OneMenuAtATime(unittest.TestCase):
                         len(child_process.children(program.proc.pid)), 1, "one helper"
                     )
                     self.assertEqual(program.stderr_text(), "")
+
+
+class AClickAtOnceAfterADrag(unittest.TestCase):
+    """A drag holds the pointer as long as the button and no longer: a right click on the
+    bubble made before the line has read the drag's release (a busy machine, here the line
+    stopped) still reaches the bubble, and its menu opens."""
+
+    def test_a_right_click_on_the_bubble_before_the_line_reads_the_release_opens_the_menu(self):
+        with Program(SESSION, SCREEN, "0", "200", "Busy") as program:
+            SCREEN.move_pointer(WIDTH // 2, 201)
+            SCREEN.button(1, True)
+            SCREEN.move_pointer(WIDTH // 2, 251)
+            self.assertEqual(program.line_at((0, 250)), (0, 250), "the drag under way")
+            bubble = program.bubble_at(bubble_beside(False, (WIDTH, HEIGHT), 250))
+            os.kill(program.proc.pid, signal.SIGSTOP)
+            try:
+                SCREEN.button(1, False)
+                SCREEN.click(bubble[0] + 35, bubble[1] + 30, 3)
+            finally:
+                os.kill(program.proc.pid, signal.SIGCONT)
+            wait_until(SCREEN.keyboard_grabbed, 5, "the menu to take the keys")
+            self.assertTrue(program.others(), "the menu is shown")
+            SCREEN.key("Escape")
+            wait_until(lambda: not SCREEN.keyboard_grabbed(), 5, "the menu to close")
+            self.assertEqual(program.line_at((0, 250)), (0, 250), "the drag ended there")
 
 
 class TheHelpersLife(unittest.TestCase):
