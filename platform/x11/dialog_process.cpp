@@ -91,6 +91,9 @@ bool Send(std::string_view data) {
 
 // Waits for the next bytes on `fd`, the socket of the helper that has the request, serving
 // the caller's X connection meanwhile; false at the helper's end or when the caller gives up.
+// The helper's bytes go first: when the answer and X events wait together, the events came
+// after the dialog had closed (a right click at once after Escape, on a busy machine), and
+// served before the answer they would find this call still open and be refused.
 bool Receive(int fd, std::string& buffer, const DialogContext& context) {
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {context.watchFd, POLLIN, 0}};
@@ -99,9 +102,6 @@ bool Receive(int fd, std::string& buffer, const DialogContext& context) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (count == 2 && fds[1].revents != 0) {
-      if (!context.onWatchFdReadable || !context.onWatchFdReadable()) return false;
-    }
     if (fds[0].revents != 0) {
       char chunk[4096];
       const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
@@ -109,6 +109,9 @@ bool Receive(int fd, std::string& buffer, const DialogContext& context) {
       if (n <= 0) return false;
       buffer.append(chunk, static_cast<std::size_t>(n));
       return true;
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      if (!context.onWatchFdReadable || !context.onWatchFdReadable()) return false;
     }
   }
 }

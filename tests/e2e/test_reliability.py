@@ -12,8 +12,8 @@
   shown literally, and the line keeps working;
 - right clicks while the menu is on its way (a quick double click, its helper stopped):
   one menu opens, and the menu works afterwards;
-- a right click on the bubble before the line has read the release of a drag (the line
-  stopped): the menu opens;
+- a right click on the bubble before the line has read the release of a drag or the
+  answer of the menu closed before it (the line stopped): the menu opens;
 - the menu's helper, which also shows the prompt that follows a menu choice, leaves (and is
   reaped) within 10 s of its last dialog, and the next right click brings a fresh one; one
   killed with its menu or prompt open is reaped, and the line and its menu work on;
@@ -625,12 +625,20 @@ class OneMenuAtATime(unittest.TestCase):
                     self.assertEqual(program.stderr_text(), "")
 
 
-class AClickAtOnceAfterADrag(unittest.TestCase):
-    """A drag holds the pointer as long as the button and no longer: a right click on the
-    bubble made before the line has read the drag's release (a busy machine, here the line
-    stopped) still reaches the bubble, and its menu opens."""
+def parked(pid):
+    """Whether the helper `pid` waits for its next request: blocked in read() on its stdin,
+    its last answer written."""
+    with open(f"/proc/{pid}/syscall") as f:
+        return f.read().split()[:2] == ["0", "0x0"]
 
-    def test_a_right_click_on_the_bubble_before_the_line_reads_the_release_opens_the_menu(self):
+
+class ARightClickBeforeTheLineHasReadTheLastAction(unittest.TestCase):
+    """On a busy machine (here the line stopped) a right click on the bubble can come before
+    the line has read what went before it; the menu still opens. A drag holds the pointer as
+    long as the button and no longer, and a menu's answer is taken before the X events that
+    came after it."""
+
+    def test_after_a_drag_before_the_line_has_read_the_release(self):
         with Program(SESSION, SCREEN, "0", "200", "Busy") as program:
             SCREEN.move_pointer(WIDTH // 2, 201)
             SCREEN.button(1, True)
@@ -648,6 +656,25 @@ class AClickAtOnceAfterADrag(unittest.TestCase):
             SCREEN.key("Escape")
             wait_until(lambda: not SCREEN.keyboard_grabbed(), 5, "the menu to close")
             self.assertEqual(program.line_at((0, 250)), (0, 250), "the drag ended there")
+
+    def test_after_escape_before_the_line_has_the_menus_answer(self):
+        with Program(SESSION, SCREEN, "0", "200", "Busy") as program:
+            program.open_menu()
+            helper = child_process.children(program.proc.pid)[0]
+            x, y, w, h = program.bubble_rect()
+            os.kill(program.proc.pid, signal.SIGSTOP)
+            try:
+                SCREEN.key("Escape")
+                wait_until(lambda: parked(helper), 5, "the helper to answer")
+                SCREEN.click(x + w // 2, y + h // 2, 3)
+            finally:
+                os.kill(program.proc.pid, signal.SIGCONT)
+            wait_until(SCREEN.keyboard_grabbed, 5, "the second menu to take the keys")
+            self.assertTrue(program.others(), "the second menu is shown")
+            SCREEN.key("Escape")
+            wait_until(lambda: not SCREEN.keyboard_grabbed(), 5, "the menu to close")
+            program.menu_command(*MENU_PATHS["end"])
+            self.assertEqual(program.line_at((0, HEIGHT - 3)), (0, HEIGHT - 3))
 
 
 class TheHelpersLife(unittest.TestCase):
