@@ -66,10 +66,6 @@ NOT_YET = {
         "manages (it reads no Motif hints; only its user's `decorated` attribute turns them "
         "off), and keeps 24 px of a floating window on the monitor: a 9 x 27 px box shows",
     },
-    "awesome": {
-        "prompt centred": "now and then awesome keeps the prompt's client centred and its "
-        "25-px title bar above, whatever move follows (2 runs in 5 on a loaded machine)",
-    },
 }
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
