@@ -21,7 +21,7 @@ namespace {
 constexpr Rgb kRed{255, 0, 0};
 
 // The backend as far as a window without labels or input needs it.
-class Host : public WindowHost {
+class Host final : public WindowHost {
  public:
   explicit Host(const XConnection& x) : x_(x) {}
   const XConnection& X() const override { return x_; }
