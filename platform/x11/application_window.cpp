@@ -4,10 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <algorithm>
 #include <iterator>
 
 #include "platform/x11/timer_queue.h"
+#include "platform/x11/window_property.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_errors.h"
 #include "platform/x11/xwayland.h"
@@ -100,16 +100,13 @@ void ApplicationWindow::MapAgainIfLost(int delayMs) {
 }
 
 bool ApplicationWindow::ManagerHoldsIt() const {
-  Atom type;
-  int format;
-  unsigned long count = 0, after;
-  unsigned char* data = nullptr;
+  long state = 0;
+  unsigned long count = 0;
   const ForeseenErrors gone(x_.display(), ForeseenErrors::WindowGone);
-  if (XGetWindowProperty(x_.display(), window_, x_.atom(A::WM_STATE), 0, 1, False,
-                         x_.atom(A::WM_STATE), &type, &format, &count, &after, &data) != Success)
+  if (!ReadProperty(x_.display(), window_, x_.atom(A::WM_STATE), x_.atom(A::WM_STATE), 32, &state,
+                    1, &count) ||
+      count != 1)
     return false;
-  const long state = format == 32 && count == 1 ? *reinterpret_cast<const long*>(data) : 0;
-  if (data != nullptr) XFree(data);
   return state == NormalState || state == IconicState;
 }
 
@@ -230,18 +227,13 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
 // again at every move, and keeps part of a floating window on screen whatever is asked.
 void ApplicationWindow::MoveFrameOffScreen() {
   Display* d = x_.display();
-  Atom type;
-  int format;
-  unsigned long count = 0, after;
-  unsigned char* data = nullptr;
-  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
-  if (XGetWindowProperty(d, window_, x_.atom(A::NET_FRAME_EXTENTS), 0, 4, False, XA_CARDINAL, &type,
-                         &format, &count, &after, &data) != Success)
-    return;
   std::array<long, 4> extents{};
-  if (format == 32 && count == 4)
-    std::copy_n(reinterpret_cast<const long*>(data), 4, extents.begin());
-  if (data != nullptr) XFree(data);
+  unsigned long count = 0;
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
+  if (!ReadProperty(d, window_, x_.atom(A::NET_FRAME_EXTENTS), XA_CARDINAL, 32, extents.data(),
+                    extents.size(), &count) ||
+      count != extents.size())
+    return;
   if (extents == std::array<long, 4>{} || extents == movedFor_) return;
   movedFor_ = extents;
   Window root;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/x11/window_property.h"
 #include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
@@ -26,27 +27,6 @@ bool RunsOnXWayland(Display* display) {
   XRRFreeScreenResources(resources);
   return named;
 }
-
-namespace {
-
-// The property's value, or nothing where it is missing or of another type and format.
-template <typename Item>
-bool ReadProperty(Display* display, Window w, Atom property, Atom type, int format, Item* items,
-                  unsigned long size, unsigned long* count) {
-  Atom actual = None;
-  int actualFormat = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool read =
-      XGetWindowProperty(display, w, property, 0, static_cast<long>(size), False, type, &actual,
-                         &actualFormat, count, &after, &data) == Success &&
-      actual == type && actualFormat == format && *count <= size;
-  if (read) std::memcpy(items, data, *count * sizeof(Item));
-  if (data != nullptr) XFree(data);
-  return read;
-}
-
-}  // namespace
 
 // The manager's check window (_NET_SUPPORTING_WM_CHECK) carries its name: "wlroots wm".
 bool ManagerIsWlroots(Display* display) {
