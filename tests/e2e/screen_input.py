@@ -5,7 +5,23 @@ who holds the keyboard and its keys that never take them from another client."""
 import time
 
 from Xlib import X, XK, error
-from Xlib.ext import xtest
+from Xlib.ext import xinput, xtest
+
+
+def xi2_grab_key(root, keycode, mask):
+    """An XInput 2 passive grab of a key on the root, as mutter grabs its shortcuts; the
+    server answers a conflict with the modifiers that failed rather than with an error.
+    Returns those."""
+    return root.xinput_grab_keycode(
+        xinput.AllMasterDevices,
+        X.CurrentTime,
+        keycode,
+        xinput.GrabModeAsync,
+        xinput.GrabModeAsync,
+        False,
+        xinput.KeyPressMask,
+        [mask],
+    ).modifiers
 
 
 class ScreenInput:
@@ -100,8 +116,6 @@ class ScreenInput:
         our own grab of it then fails. Ours is made and let go while we hold the server, so
         that no other client's request runs in between: a manager that grabbed the key
         while ours was there got BadAccess, and openbox and metacity never try again."""
-        from Xlib.ext import xinput
-
         masks = {
             "Shift_L": X.ShiftMask,
             "Control_L": X.ControlMask,
@@ -122,16 +136,7 @@ class ScreenInput:
             if caught.get_error() is not None:
                 return True
             self.root.ungrab_key(keycode, mask)
-            failed = self.root.xinput_grab_keycode(
-                xinput.AllMasterDevices,
-                X.CurrentTime,
-                keycode,
-                xinput.GrabModeAsync,
-                xinput.GrabModeAsync,
-                False,
-                xinput.KeyPressMask,
-                [mask],
-            ).modifiers
+            failed = xi2_grab_key(self.root, keycode, mask)
             if not failed:
                 self.root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
             return bool(failed)

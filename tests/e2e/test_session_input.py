@@ -15,6 +15,7 @@ from Xlib.ext import xinput
 
 from polling import wait_until
 from screen import Screen
+from screen_input import xi2_grab_key
 from x_session import Session
 
 
@@ -37,19 +38,8 @@ def core_key_grab(root, keycode, mask, onerror):
 
 
 def xi2_key_grab(root, keycode, mask, onerror):
-    """An XInput 2 passive grab, as mutter grabs its shortcuts; the server answers a
-    conflict with the modifiers that failed rather than with an error."""
-    failed = root.xinput_grab_keycode(
-        xinput.AllMasterDevices,
-        X.CurrentTime,
-        keycode,
-        xinput.GrabModeAsync,
-        xinput.GrabModeAsync,
-        False,
-        xinput.KeyPressMask,
-        [mask],
-    ).modifiers
-    if failed:
+    """An XInput 2 passive grab, as mutter grabs its shortcuts."""
+    if xi2_grab_key(root, keycode, mask):
         onerror(error.BadAccess, None)
     return lambda: root.xinput_ungrab_keycode(xinput.AllMasterDevices, keycode, [mask])
 
