@@ -307,6 +307,13 @@ class KeypadWithNumLock(unittest.TestCase):
             check_keypad_steps(self, program, 0.2)
 
 
+def events_so_far(x):
+    """The events that the server has sent `x` until now (read, and so gone from its
+    queue)."""
+    x.sync()
+    return [x.next_event() for _ in range(x.pending_events())]
+
+
 class FocusRequests(unittest.TestCase):
     """Every _NET_ACTIVE_WINDOW of the program carries a real X time (the user's event's
     or the server's), never 0: mutter logs such a request as a buggy client's."""
@@ -326,13 +333,13 @@ class FocusRequests(unittest.TestCase):
             program.prompt(RENAME_CAPTION)
             SCREEN.key("Escape")
             program.prompt_closed()
-            watcher.sync()
-            times = []
-            while watcher.pending_events():
-                e = watcher.next_event()
-                if e.type == X.ClientMessage and e.client_type == active:
-                    if e.window.id == application:
-                        times.append(e.data[1][1])
+            times = [
+                e.data[1][1]
+                for e in events_so_far(watcher)
+                if e.type == X.ClientMessage
+                and e.client_type == active
+                and e.window.id == application
+            ]
         self.assertGreaterEqual(len(times), 2, "at the start and after the click at least")
         self.assertNotIn(0, times, f"the requests' times: {times}")
 
@@ -365,24 +372,18 @@ class FocusRequests(unittest.TestCase):
             self.assertFalse(program.focused(), "the focus left the line")
             for action in ("click", "prompt"):
                 with self.subTest(action):
-                    watcher.sync()
-                    while watcher.pending_events():
-                        watcher.next_event()
+                    events_so_far(watcher)
                     if action == "click":
                         screen.click(WIDTH // 2, 201)
                         wait_until(program.focused, 5, "the line's focus")
                     else:
                         program.menu_command(*MENU_PATHS["rename"])
                         program.prompt(RENAME_CAPTION)
-                        watcher.sync()
-                        while watcher.pending_events():
-                            watcher.next_event()
+                        events_so_far(watcher)
                         screen.key("Escape")
                         program.prompt_closed()
-                    watcher.sync()
                     seen = []
-                    while watcher.pending_events():
-                        e = watcher.next_event()
+                    for e in events_so_far(watcher):
                         if e.type == X.FocusIn and e.mode == X.NotifyNormal:
                             seen.append("FocusIn")
                         elif e.type == X.ClientMessage and e.client_type == active:
