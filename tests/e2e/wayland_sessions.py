@@ -183,6 +183,14 @@ class SwaySession(CompositorSession):
         shown = json.loads(self.swaymsg("-t", "get_workspaces"))
         return next(w["name"] for w in shown if w["focused"])
 
+    def dialog_area(self):
+        """sway centres a floating dialog's X window on the shown workspace's area (the
+        output less its bar's exclusive zone) whatever the window asks for, and again at
+        every move it asks for (docs/window-managers.md): that area, as sway tells it."""
+        shown = json.loads(self.swaymsg("-t", "get_workspaces"))
+        rect = next(w["rect"] for w in shown if w["focused"])
+        return rect["x"], rect["y"], rect["width"], rect["height"]
+
     def swaymsg(self, *args):
         sockets = glob.glob(os.path.join(self.wayland_dir, "sway-ipc.*.sock"))
         return subprocess.run(

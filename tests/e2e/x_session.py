@@ -141,6 +141,12 @@ class Session(XServer):
         # connection closes.
         wait_until(lambda: not self._compositing(), 5, "xcompmgr to let go of _NET_WM_CM_S0")
 
+    def dialog_area(self):
+        """(x, y, width, height) of the area whose middle a dialog's frame lands on: the
+        primary monitor, where the program centres it (here the whole screen, the only
+        monitor), and which every X window manager of the table honours."""
+        return 0, 0, self.width, self.height
+
     def _compositing(self):
         selection = self.x.intern_atom(f"_NET_WM_CM_S{self.x.get_default_screen()}")
         return self.x.get_selection_owner(selection) != X.NONE
