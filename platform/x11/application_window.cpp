@@ -15,7 +15,7 @@
 namespace platform::x11 {
 
 ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
-    : x_(x), timers_(timers) {
+    : x_(x), timers_(timers), herbstluftwm_(x.display()) {
   Display* d = x_.display();
   XSetWindowAttributes attributes{};
   attributes.colormap = x_.colormap();
@@ -175,6 +175,7 @@ Time ApplicationWindow::ServerTime() const {
 }
 
 bool ApplicationWindow::HandleEvent(const XEvent& e) {
+  if (herbstluftwm_.HandleEvent(e)) return true;
   if (window_ == 0 || e.xany.window != window_) return false;
   switch (e.type) {
     case MapNotify:
@@ -190,6 +191,12 @@ bool ApplicationWindow::HandleEvent(const XEvent& e) {
       viewable_ = false;
       // Not our own Unmap: another client's, or the manager's (withdrawn, or hidden).
       if (mapped_) MapAgainIfLost(100);
+      break;
+    case ReparentNotify:
+      // herbstluftwm puts a client it manages, anew at each map, into the window that it
+      // draws the decoration in, and takes it out once told to draw none (a switch of tags
+      // leaves it as it was).
+      if (e.xreparent.parent != x_.root()) herbstluftwm_.TurnOff(window_);
       break;
     case PropertyNotify:
       if (e.xproperty.atom == x_.atom(A::NET_WM_STATE)) StateChanged();

@@ -3,8 +3,9 @@
 // it carries the program's one taskbar entry, its title and the window manager's focus,
 // and the line form gets the keys that reach it (much as the classic Windows
 // application window does for its forms). A frame that a manager draws round it whatever
-// its hints say is moved off the screen. The line and the bubble themselves are not
-// managed, so that no window manager can move, resize or tile them.
+// its hints say is moved off the screen, and herbstluftwm is told to draw none. The line
+// and the bubble themselves are not managed, so that no window manager can move, resize or
+// tile them.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <string_view>
+
+#include "platform/x11/herbstluftwm_decoration.h"
 
 namespace platform::x11 {
 
@@ -58,6 +61,7 @@ class ApplicationWindow {
 
   const XConnection& x_;
   TimerQueue& timers_;
+  HerbstluftwmDecoration herbstluftwm_;
   Window window_;
   bool mapped_ = false;
   bool viewable_ = false;

@@ -55,13 +55,7 @@ MANAGERS = [
 MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
 # Cases (or parts) that a row does not pass yet, with what is missing: reported as skipped,
 # never as passed.
-NOT_YET = {
-    "herbstluftwm": {
-        "application window": "herbstluftwm draws its border and title round every window it "
-        "manages (it reads no Motif hints; only its user's `decorated` attribute turns them "
-        "off), and keeps 24 px of a floating window on the monitor: a 9 x 27 px box shows",
-    },
-}
+NOT_YET = {}
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
 # What another program asks of the line's managed window through the window manager:
