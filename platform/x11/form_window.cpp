@@ -123,7 +123,7 @@ void FormWindow::Place(const Rect& bounds) {
   XMoveResizeWindow(backend_.X().display(), window_, target.Left, target.Top,
                     static_cast<unsigned>(target.Width()), static_cast<unsigned>(target.Height()));
   if (resized) paintPending_ = true;
-  if (cut_ || (resized && cutOnce_)) ApplyShape();  // in the window's coordinates
+  if (!cuts_.empty() || (resized && cutOnce_)) ApplyShape();  // in the window's coordinates
 }
 
 void FormWindow::Map() {
@@ -180,9 +180,9 @@ void FormWindow::SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint
   paintPending_ = true;
 }
 
-void FormWindow::SetCut(std::optional<Rect> cut) {
-  if (cut == cut_) return;
-  cut_ = cut;
+void FormWindow::SetCut(std::vector<Rect> cuts) {
+  if (cuts == cuts_) return;
+  cuts_ = std::move(cuts);
   cutOnce_ = true;
   ApplyShape();
 }
@@ -207,24 +207,28 @@ void FormWindow::ApplyShape() {
     XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, keyed_.data(),
                             static_cast<int>(keyed_.size()), ShapeSubtract, YXBanded);
   appliedKeyed_ = keyed_;
-  if (!cut_) return;
-  // In the window's coordinates, within the window.
-  const int left = std::max(cut_->Left - requested_.Left, 0);
-  const int top = std::max(cut_->Top - requested_.Top, 0);
-  const int right = std::min(cut_->Right - requested_.Left, requested_.Width());
-  const int bottom = std::min(cut_->Bottom - requested_.Top, requested_.Height());
-  if (left >= right || top >= bottom) return;
-  XRectangle cut{static_cast<short>(left), static_cast<short>(top),
-                 static_cast<unsigned short>(right - left),
-                 static_cast<unsigned short>(bottom - top)};
+  std::vector<XRectangle> cuts;
+  for (const Rect& c : cuts_) {
+    // In the window's coordinates, within the window.
+    const int left = std::max(c.Left - requested_.Left, 0);
+    const int top = std::max(c.Top - requested_.Top, 0);
+    const int right = std::min(c.Right - requested_.Left, requested_.Width());
+    const int bottom = std::min(c.Bottom - requested_.Top, requested_.Height());
+    if (left < right && top < bottom)
+      cuts.push_back({static_cast<short>(left), static_cast<short>(top),
+                      static_cast<unsigned short>(right - left),
+                      static_cast<unsigned short>(bottom - top)});
+  }
+  if (cuts.empty()) return;
   // XWayland hands the compositor the window's pixels as they were last painted, outside
   // its shape too (sway showed the line across the prompt): they go fully transparent
   // first, while they are still inside the shape.
   if (backend_.X().hasAlpha()) {
     XSetForeground(d, gc_, 0);
-    XFillRectangle(d, window_, gc_, cut.x, cut.y, cut.width, cut.height);
+    XFillRectangles(d, window_, gc_, cuts.data(), static_cast<int>(cuts.size()));
   }
-  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract, Unsorted);
+  XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, cuts.data(),
+                          static_cast<int>(cuts.size()), ShapeSubtract, Unsorted);
 }
 
 void FormWindow::HandleEvent(XEvent& e) {

@@ -47,9 +47,9 @@ class FormWindow {
   // Spans of the window's shape, or none for the whole rectangle.
   void SetShape(std::vector<XRectangle> spans);
   void SetLayered(std::optional<Rgb> colorKey, std::optional<std::uint8_t> alpha);
-  // A rectangle of the screen (root coordinates) cut out of the shape, or none: where
-  // the open prompt lies.
-  void SetCut(std::optional<Rect> cut);
+  // Rectangles of the screen (root coordinates) cut out of the shape, or none: where the
+  // open prompt lies, and the windows above it.
+  void SetCut(std::vector<Rect> cuts);
   void SetName(std::string_view utf8);
   // Another client destroyed the window: no request goes to it any more.
   void Lost() { window_ = 0; }
@@ -100,7 +100,7 @@ class FormWindow {
   std::optional<std::vector<XRectangle>> shape_;
   std::vector<XRectangle> keyed_;  // pixels of the colour key, cut out without a compositor
   std::vector<XRectangle> appliedKeyed_;
-  std::optional<Rect> cut_;
+  std::vector<Rect> cuts_;
   bool cutOnce_ = false;  // a cut was made: the shape names the whole window since
   bool layered_ = false;
   std::optional<Rgb> colorKey_;

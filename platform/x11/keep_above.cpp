@@ -77,6 +77,13 @@ void KeepAbove::Release(Window w, Window owner) {
   XConfigureWindow(x_.display(), w, CWSibling | CWStackMode, &below);
 }
 
+void KeepAbove::SelectAlso(long mask) {
+  if (mask == also_) return;
+  also_ = mask;
+  XSelectInput(x_.display(), x_.root(),
+               rootMask_ | also_ | (watching_ ? SubstructureNotifyMask : 0));
+}
+
 void KeepAbove::SetCompositing(bool compositing) {
   compositing_ = compositing;
   dirty_ = true;
@@ -96,7 +103,7 @@ bool KeepAbove::MustWatchRoot() const {
 
 void KeepAbove::WatchRoot(bool watch) {
   watching_ = watch;
-  XSelectInput(x_.display(), x_.root(), rootMask_ | (watch ? SubstructureNotifyMask : 0));
+  XSelectInput(x_.display(), x_.root(), rootMask_ | also_ | (watch ? SubstructureNotifyMask : 0));
   // What is known of other windows holds only while their events reach us.
   others_.clear();
   dirty_ = dirty_ || watch;

@@ -42,6 +42,8 @@ class KeepAbove {
   void Release(Window w, Window owner);
   // Whether a compositor runs.
   void SetCompositing(bool compositing);
+  // The root's events that the backend wants for a while, besides `rootMask`.
+  void SelectAlso(long mask);
 
   // An event of one of our own windows (VisibilityNotify, ConfigureNotify, MapNotify,
   // UnmapNotify; others are ignored).
@@ -66,6 +68,7 @@ class KeepAbove {
 
   const XConnection& x_;
   const long rootMask_;
+  long also_ = 0;
   std::vector<Window> ours_;
   std::vector<Window> kept_;
   std::vector<Window> raised_;  // raised by us, their restack not yet seen

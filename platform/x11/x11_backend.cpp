@@ -126,9 +126,19 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
   w->SetTopmost(topmost);
   KeepAboveIfShown(*w);
   if (topmost) {
-    w->SetCut(std::nullopt);
-    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& o) { return !o->Topmost(); }))
+    w->SetCut({});
+    if (std::none_of(windows_.begin(), windows_.end(),
+                     [](const auto& o) { return !o->Topmost(); })) {
       prompt_.Forget();
+      above_.Forget();
+      keepAbove_.SelectAlso(0);
+    }
+  } else {
+    if (!above_.Following()) {
+      keepAbove_.SelectAlso(FramesAbove::RootMask);  // before the read: no change is missed
+      above_.Follow(app_.id());
+    }
+    CutThePrompt();
   }
   if (!w->Mapped()) return;
   if (topmost)
@@ -298,10 +308,14 @@ void X11Backend::UnderTheFocus() {
   if (prompt_.Follow(focus, app_.id())) CutThePrompt();
 }
 
-// Where the prompt lies, our released windows show nothing, whatever the manager stacks.
+// Where the prompt lies, and the windows that the manager stacks above the application
+// window, our released windows show nothing, whatever the manager stacks.
 void X11Backend::CutThePrompt() {
+  cutDue_ = false;
+  std::vector<Rect> cuts = above_.Where();
+  if (const std::optional<Rect> prompt = prompt_.Where()) cuts.push_back(*prompt);
   for (const auto& w : windows_)
-    if (!w->Topmost()) w->SetCut(prompt_.Where());
+    if (!w->Topmost()) w->SetCut(cuts);
 }
 
 // The program is active while the X focus is on a window of ours (the application window,
@@ -366,6 +380,7 @@ void X11Backend::Dispatch(XEvent& e) {
   if (e.xany.window == x_.root()) {
     if (e.type == ConfigureNotify && e.xconfigure.window == x_.root()) monitor_.Invalidate();
     keepAbove_.RootEvent(e);
+    if (above_.RootEvent(e)) cutDue_ = true;
     return;
   }
   if (prompt_.Owns(e)) {
@@ -397,6 +412,7 @@ void X11Backend::Dispatch(XEvent& e) {
 
 void X11Backend::AfterEvents() {
   if (promptUnfocused_) FocusPromptAgain();
+  if (cutDue_) CutThePrompt();  // once for a batch of moves
   for (const auto& w : windows_) w->PaintIfDue();
   hint_.PaintIfDue();
   keepAbove_.Check();

@@ -17,6 +17,7 @@
 #include "platform/x11/application_window.h"
 #include "platform/x11/dialog_process.h"
 #include "platform/x11/form_window.h"
+#include "platform/x11/frames_above.h"
 #include "platform/x11/hint_window.h"
 #include "platform/x11/keep_above.h"
 #include "platform/x11/pointer_guard.h"
@@ -111,6 +112,8 @@ class X11Backend final : public Backend, private WindowHost {
   ApplicationWindow app_;
   PointerGuard guard_{x_};
   PromptFrame prompt_{x_};  // followed while windows of ours are released
+  FramesAbove above_{x_};   // the frames above the application window, then too
+  bool cutDue_ = false;     // the cut out of the released windows is to be made anew
   std::vector<std::unique_ptr<FormWindow>> windows_;
   FormWindow* main_ = nullptr;  // the line's window: the keys, the close and the focus are its
   std::vector<::Window> hiddenWithProgram_;  // ours that the program's minimising unmapped

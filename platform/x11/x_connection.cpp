@@ -40,6 +40,7 @@ const char* const AtomNames[] = {
     "_NET_WM_USER_TIME",
     "_NET_FRAME_EXTENTS",
     "_NET_ACTIVE_WINDOW",
+    "_NET_CLIENT_LIST_STACKING",
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",
     "_COMPTON_SHADOW",

@@ -85,6 +85,7 @@ SHORTCUT_ACTIONS = [
 ]
 KEYBOARD_MODES = ("move", "resize")
 XLOGO_COLOURS = ((255, 255, 255), (0, 0, 0))
+COVER, COVER_NAME = (40, 150, 90), "#28965a"  # a flat xlogo: every pixel of it this colour
 BACKDROP = (150, 170, 190)  # a flat full-screen window behind the line: a shadow shows on it
 SHADOW_TOLERANCE = 6  # levels per channel that a pixel may differ by and count as unchanged
 SHADOW_BAND = 8  # pixels round the bubble's box, and rows each side of the line, compared
@@ -254,10 +255,12 @@ class WindowManagerTable:
         """Alt+Tab, chosen on Alt's release."""
         self.press_shortcut(*self.manager.shortcuts["switch"])
 
-    def ordinary_window(self):
-        """xlogo over the whole screen: another client's ordinary window, focused."""
+    def ordinary_window(self, geometry=f"{WIDTH}x{HEIGHT}+0+0", flat=None):
+        """xlogo (over the whole screen unless `geometry` says otherwise): another client's
+        ordinary window, focused; drawn all in the colour `flat` where one is given."""
+        colours = ["-bg", flat, "-fg", flat] if flat else []
         proc = subprocess.Popen(
-            ["xlogo", "-geometry", f"{WIDTH}x{HEIGHT}+0+0"],
+            ["xlogo", "-geometry", geometry, *colours],
             env=self.session.env(),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -778,6 +781,50 @@ class WindowManagerTable:
         self.assertEqual(self.screen.title(p.line), "[Top]")
         p.menu_command(*MENU_PATHS["close"])
         self.assertEqual(p.wait_exit(), 0)
+
+    def test_a_window_raised_while_a_prompt_is_open_covers_the_line_until_it_closes(self):
+        """While a prompt is open the line is not kept above: an ordinary window that the
+        manager raises then (activated through it, away from the prompt) covers the line
+        where it lies, its pixels along the line's rows its own; once the prompt is
+        cancelled the line is on top of that window again."""
+        self.not_yet("prompt")
+        self.not_yet("window raised over the released line")
+        p, model = self.start(False, 500)
+        other = self.ordinary_window("300x200+40+400", COVER_NAME)
+        p.menu_command(*MENU_PATHS["typed"])
+        prompt = p.prompt(MOVE_CAPTION)
+        self.wmctrl("-i", "-a", hex(other.id))
+        self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
+        wait_until(lambda: self.screen.focus() == other, 5, "the focus on the ordinary window")
+        x, y, w, h = self.screen.rect(other)
+        row = model.position
+        self.assertTrue(y < row and row + LINE_THICKNESS < y + h, "the line crosses it")
+
+        def foreign():
+            """The pixels along the line's rows inside the window that are not its own."""
+            across = self.screen.pixels(x + 2, row, w - 4, LINE_THICKNESS)
+            return sum(1 for r in across for rgb in r if rgb != COVER)
+
+        with self.subTest("the raised window covers the line"):
+            self.assertEqual(steady(foreign, 0.3), 0, "the line shows across the raised window")
+        self.wmctrl("-i", "-a", hex(prompt.id))
+        wait_until(lambda: self.screen.focus() == prompt, 5, "the prompt's focus again")
+        self.screen.key("Escape")
+        p.prompt_closed()
+        with self.subTest("the line above the window again once the prompt is cancelled"):
+            self.assert_drawn_above(p)
+            apart = (x + w + WIDTH) // 2
+
+            def broken():
+                beside = [r[0] for r in self.screen.pixels(apart, row, 1, LINE_THICKNESS)]
+                across = self.screen.pixels(x + 2, row, w - 4, LINE_THICKNESS)
+                return beside, sum(
+                    1 for r, rgb in zip(across, beside) for pixel in r if pixel != rgb
+                )
+
+            beside, count = steady(broken, 0.3)
+            self.assertEqual(count, 0, f"the line's rows {beside} are broken over the window")
+        self.assert_keys_reach_the_line(p, model)
 
     def test_no_shadow_or_halo_round_the_line_and_the_bubble(self):
         """Over a flat window, the pixels just outside the bubble's oval inside its box, a

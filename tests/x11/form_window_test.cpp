@@ -94,12 +94,12 @@ TEST_F(FormWindowTest, ACutGivenBackIsPaintedAgainWithoutACompositor) {
   Events(w);
   ASSERT_EQ(RedAlong(101, 0, 640), 640) << "the window painted whole";
 
-  w.SetCut(Rect::OfSize(200, 50, 240, 150));
+  w.SetCut({Rect::OfSize(200, 50, 240, 150)});
   Events(w);
   EXPECT_EQ(RedAlong(101, 200, 240), 0) << "the root shows through the cut";
   EXPECT_EQ(RedAlong(101, 0, 200) + RedAlong(101, 440, 200), 400) << "the rest stays";
 
-  w.SetCut(std::nullopt);
+  w.SetCut({});
   Events(w);
   EXPECT_EQ(RedAlong(101, 0, 640), 640) << "the part given back is painted again";
 }
