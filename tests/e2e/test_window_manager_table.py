@@ -53,9 +53,33 @@ MANAGERS = [
 ]
 # Through XWayland (wayland_sessions.py); weston's row is UnderWestonXWayland below.
 MANAGERS += ["sway", "mutter-wayland", "kwin-wayland"]
+RAISED_UNDER_THE_FLOATING = (
+    "{} tiles xlogo and stacks it under the floating application window and prompt "
+    "(_NET_CLIENT_LIST_STACKING: xlogo, application window, prompt): no window comes over "
+    "the line's place while the prompt is open"
+)
 # Cases (or parts) that a row does not pass yet, with what is missing: reported as skipped,
 # never as passed.
-NOT_YET = {}
+NOT_YET = {
+    "sway": {
+        "window raised over the released line": "sway answers wmctrl -a by marking xlogo "
+        "urgent, neither focused nor raised; a click through its seat focuses it, tiled over "
+        "the workspace under the floating prompt, and 636 of the 3816 pixels of the line's "
+        "rows across it were still the line's (docs/window-managers.md)",
+    },
+    "herbstluftwm": {
+        "window raised over the released line": "herbstluftwm leaves the focus on the prompt "
+        "at wmctrl -a on xlogo, which it tiles under the floating application window and "
+        "prompt",
+    },
+    "i3": {"window raised over the released line": RAISED_UNDER_THE_FLOATING.format("i3")},
+    "bspwm": {"window raised over the released line": RAISED_UNDER_THE_FLOATING.format("bspwm")},
+    "awesome": {
+        "window raised over the released line": "awesome mostly leaves the focus on the "
+        "prompt at wmctrl -a on xlogo (or a click on it) and keeps xlogo under the application "
+        "window and the prompt; and it does not move xlogo at wmctrl -e",
+    },
+}
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
 # What another program asks of the line's managed window through the window manager:
@@ -785,44 +809,61 @@ class WindowManagerTable:
     def test_a_window_raised_while_a_prompt_is_open_covers_the_line_until_it_closes(self):
         """While a prompt is open the line is not kept above: an ordinary window that the
         manager raises then (activated through it, away from the prompt) covers the line
-        where it lies, its pixels along the line's rows its own; once the prompt is
-        cancelled the line is on top of that window again."""
+        where it lies, its pixels along the line's rows its own, also once it is moved
+        along the line (the line whole again where it was); once the prompt is cancelled
+        the line is on top of that window again."""
         self.not_yet("prompt")
         self.not_yet("window raised over the released line")
         p, model = self.start(False, 500)
         other = self.ordinary_window("300x200+40+400", COVER_NAME)
         p.menu_command(*MENU_PATHS["typed"])
         prompt = p.prompt(MOVE_CAPTION)
-        self.wmctrl("-i", "-a", hex(other.id))
+        self.wmctrl("-i", "-a", hex(other.id))  # raised over the line and focused
         self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
-        wait_until(lambda: self.screen.focus() == other, 5, "the focus on the ordinary window")
-        x, y, w, h = self.screen.rect(other)
+        wait_until(
+            lambda: self.screen.focus() == other,
+            5,
+            lambda: f"the focus on the ordinary window; it is on {self.screen.describe_focus()}",
+        )
+        first = self.screen.rect(other)
         row = model.position
-        self.assertTrue(y < row and row + LINE_THICKNESS < y + h, "the line crosses it")
+        # The line's own colours, read between the window and the prompt.
+        apart = (first[0] + first[2] + self.screen.frame_rect(prompt)[0]) // 2
 
-        def foreign():
+        def across(rect):
+            x, y, w, h = rect
+            self.assertTrue(y < row and row + LINE_THICKNESS < y + h, "the line crosses it")
+            return self.screen.pixels(x + 2, row, w - 4, LINE_THICKNESS)
+
+        def foreign(rect):
             """The pixels along the line's rows inside the window that are not its own."""
-            across = self.screen.pixels(x + 2, row, w - 4, LINE_THICKNESS)
-            return sum(1 for r in across for rgb in r if rgb != COVER)
+            return sum(1 for r in across(rect) for rgb in r if rgb != COVER)
+
+        def broken(rect):
+            """The line's rows apart, and how many pixels across `rect` differ from them:
+            both read together, as the screen is settling."""
+            beside = [r[0] for r in self.screen.pixels(apart, row, 1, LINE_THICKNESS)]
+            return beside, sum(
+                1 for r, rgb in zip(across(rect), beside) for pixel in r if pixel != rgb
+            )
 
         with self.subTest("the raised window covers the line"):
-            self.assertEqual(steady(foreign, 0.3), 0, "the line shows across the raised window")
+            self.assertEqual(steady(lambda: foreign(first), 0.3), 0, "the line shows across it")
+        with self.subTest("and once it is moved along the line"):
+            self.wmctrl("-i", "-r", hex(other.id), "-e", "0,900,-1,-1,-1")
+            wait_until(lambda: self.screen.rect(other) != first, 5, "the window's move")
+            moved = steady(lambda: self.screen.rect(other), 0.3)
+            self.assertEqual(steady(lambda: foreign(moved), 0.3), 0, "the line shows across it")
+            beside, count = steady(lambda: broken(first), 0.3)
+            self.assertEqual(count, 0, f"the line's rows {beside} are broken where it was")
         self.wmctrl("-i", "-a", hex(prompt.id))
         wait_until(lambda: self.screen.focus() == prompt, 5, "the prompt's focus again")
         self.screen.key("Escape")
         p.prompt_closed()
         with self.subTest("the line above the window again once the prompt is cancelled"):
             self.assert_drawn_above(p)
-            apart = (x + w + WIDTH) // 2
-
-            def broken():
-                beside = [r[0] for r in self.screen.pixels(apart, row, 1, LINE_THICKNESS)]
-                across = self.screen.pixels(x + 2, row, w - 4, LINE_THICKNESS)
-                return beside, sum(
-                    1 for r, rgb in zip(across, beside) for pixel in r if pixel != rgb
-                )
-
-            beside, count = steady(broken, 0.3)
+            last = self.screen.rect(other)
+            beside, count = steady(lambda: broken(last), 0.3)
             self.assertEqual(count, 0, f"the line's rows {beside} are broken over the window")
         self.assert_keys_reach_the_line(p, model)
 

@@ -99,6 +99,12 @@ TEST_F(FormWindowTest, ACutGivenBackIsPaintedAgainWithoutACompositor) {
   EXPECT_EQ(RedAlong(101, 200, 240), 0) << "the root shows through the cut";
   EXPECT_EQ(RedAlong(101, 0, 200) + RedAlong(101, 440, 200), 400) << "the rest stays";
 
+  // The prompt's and a window's above it, that one partly off the window's left end.
+  w.SetCut({Rect::OfSize(200, 50, 240, 150), Rect::OfSize(-50, 90, 100, 20)});
+  Events(w);
+  EXPECT_EQ(RedAlong(101, 0, 50) + RedAlong(101, 200, 240), 0) << "both cuts show the root";
+  EXPECT_EQ(RedAlong(101, 50, 150) + RedAlong(101, 440, 200), 350) << "the rest stays";
+
   w.SetCut({});
   Events(w);
   EXPECT_EQ(RedAlong(101, 0, 640), 640) << "the part given back is painted again";
