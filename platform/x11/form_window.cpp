@@ -185,6 +185,10 @@ void FormWindow::SetCut(std::vector<Rect> cuts) {
   cuts_ = std::move(cuts);
   cutOnce_ = true;
   ApplyShape();
+  // What a cut gives back shows what it left there (the transparent fill, or nothing)
+  // until it is painted again: painted at once, not at an Expose for the grown shape (under
+  // marco and mutter, loaded, the part given back stayed black or showed the desktop).
+  paintPending_ = true;
 }
 
 void FormWindow::ApplyShape() {

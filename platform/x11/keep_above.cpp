@@ -80,6 +80,10 @@ void KeepAbove::Release(Window w, Window owner) {
 void KeepAbove::SelectAlso(long mask) {
   if (mask == also_) return;
   also_ = mask;
+  SelectRoot();
+}
+
+void KeepAbove::SelectRoot() const {
   XSelectInput(x_.display(), x_.root(),
                rootMask_ | also_ | (watching_ ? SubstructureNotifyMask : 0));
 }
@@ -103,7 +107,7 @@ bool KeepAbove::MustWatchRoot() const {
 
 void KeepAbove::WatchRoot(bool watch) {
   watching_ = watch;
-  XSelectInput(x_.display(), x_.root(), rootMask_ | also_ | (watch ? SubstructureNotifyMask : 0));
+  SelectRoot();
   // What is known of other windows holds only while their events reach us.
   others_.clear();
   dirty_ = dirty_ || watch;

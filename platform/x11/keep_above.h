@@ -65,6 +65,7 @@ class KeepAbove {
   bool Kept(Window w) const;
   bool MustWatchRoot() const;
   void WatchRoot(bool watch);
+  void SelectRoot() const;
 
   const XConnection& x_;
   const long rootMask_;

@@ -138,7 +138,7 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
       keepAbove_.SelectAlso(FramesAbove::RootMask);  // before the read: no change is missed
       above_.Follow(app_.id());
     }
-    CutThePrompt();
+    CutWhatLiesAbove();
   }
   if (!w->Mapped()) return;
   if (topmost)
@@ -305,12 +305,12 @@ void X11Backend::UnderTheFocus() {
   if (focus == None || focus == PointerRoot || OursOrNone(focus) != 0) return;
   for (const auto& w : windows_)
     if (w->Mapped() && !w->Topmost()) keepAbove_.Release(w->id(), focus);
-  if (prompt_.Follow(focus, app_.id())) CutThePrompt();
+  if (prompt_.Follow(focus, app_.id())) CutWhatLiesAbove();
 }
 
 // Where the prompt lies, and the windows that the manager stacks above the application
 // window, our released windows show nothing, whatever the manager stacks.
-void X11Backend::CutThePrompt() {
+void X11Backend::CutWhatLiesAbove() {
   cutDue_ = false;
   std::vector<Rect> cuts = above_.Where();
   if (const std::optional<Rect> prompt = prompt_.Where()) cuts.push_back(*prompt);
@@ -384,7 +384,7 @@ void X11Backend::Dispatch(XEvent& e) {
     return;
   }
   if (prompt_.Owns(e)) {
-    if (prompt_.HandleEvent(e)) CutThePrompt();
+    if (prompt_.HandleEvent(e)) CutWhatLiesAbove();
     return;
   }
   if (e.type == DestroyNotify && e.xdestroywindow.event == e.xdestroywindow.window) {
@@ -412,7 +412,7 @@ void X11Backend::Dispatch(XEvent& e) {
 
 void X11Backend::AfterEvents() {
   if (promptUnfocused_) FocusPromptAgain();
-  if (cutDue_) CutThePrompt();  // once for a batch of moves
+  if (cutDue_) CutWhatLiesAbove();  // once for a batch of moves
   for (const auto& w : windows_) w->PaintIfDue();
   hint_.PaintIfDue();
   keepAbove_.Check();

@@ -100,7 +100,7 @@ class X11Backend final : public Backend, private WindowHost {
   void FocusEvent(const XFocusChangeEvent& f);
   void FocusIs(::Window focus);
   void UnderTheFocus();
-  void CutThePrompt();
+  void CutWhatLiesAbove();
   ::Window OursOrNone(::Window w) const;
   void FocusPromptAgain();
 

@@ -74,6 +74,12 @@ NOT_YET = {
     },
     "i3": {"window raised over the released line": RAISED_UNDER_THE_FLOATING.format("i3")},
     "bspwm": {"window raised over the released line": RAISED_UNDER_THE_FLOATING.format("bspwm")},
+    "marco": {
+        "raised window moved": "loaded (two rows at once), marco went on showing black where "
+        "the moved window had been in 7 of 12 runs, for 2 s and more, while the line's shape "
+        "was whole there and its window's own pixels were its colours: its compositor had not "
+        "drawn them again (docs/window-managers.md)",
+    },
     "awesome": {
         "window raised over the released line": "awesome mostly leaves the focus on the "
         "prompt at wmctrl -a on xlogo (or a click on it) and keeps xlogo under the application "
@@ -850,6 +856,7 @@ class WindowManagerTable:
         with self.subTest("the raised window covers the line"):
             self.assertEqual(steady(lambda: foreign(first), 0.3), 0, "the line shows across it")
         with self.subTest("and once it is moved along the line"):
+            self.not_yet("raised window moved")
             self.wmctrl("-i", "-r", hex(other.id), "-e", "0,900,-1,-1,-1")
             wait_until(lambda: self.screen.rect(other) != first, 5, "the window's move")
             moved = steady(lambda: self.screen.rect(other), 0.3)
