@@ -38,9 +38,9 @@ class Backend:
     # when the menu is ready for its keys; a slow program (valgrind) may map it well before
     # that.
     menus_grab_keyboard: bool = False
-    # The X input focus shows which window takes the keys. Under Wine it can stay on the
-    # bubble while the keys reach the line, so there it proves nothing.
-    x_focus_shows_key_target: bool = True
+    # Under Wine the X input focus can stay on the bubble while the keys reach the line
+    # (the line's focus passes through it): there the bubble's X focus is the line's.
+    bubble_focus_keys_the_line: bool = False
     # The line and the bubble are unmanaged, and a managed, invisible 1 x 1 application
     # window carries the taskbar entry and the window manager's focus, which it hands on
     # to the line (the Linux program); otherwise the line itself is managed (Wine).
@@ -68,7 +68,7 @@ BACKENDS = {
         exit_timeout=15.0,
         unmaps_off_screen=True,
         window_manager_drags=True,
-        x_focus_shows_key_target=False,
+        bubble_focus_keys_the_line=True,
     ),
 }
 

@@ -223,6 +223,13 @@ class Program(ProgramDialogs):
         application = self.application() if backends.BACKEND.application_window else None
         return application is not None and focus == application
 
+    def takes_keys(self):
+        """The X focus is on a window whose keys reach the line: the line or its
+        application window (`focused`), or under Wine the bubble."""
+        if self.focused():
+            return True
+        return backends.BACKEND.bubble_focus_keys_the_line and self.screen.focus() == self.bubble
+
     def bubble_rect(self):
         return self.screen.rect(self.bubble)
 

@@ -61,14 +61,15 @@ class ProgramDialogs:
         return found[0]
 
     def prompt_closed(self, timeout=5.0):
-        """Waits until the prompt has gone and (where the X focus shows it) the line holds
-        the keyboard focus again (`focused`), so that the next key goes to the line."""
+        """Waits until the prompt has gone and the line takes the keys again
+        (`takes_keys`), so that the next key goes to the line. In between the window
+        manager holds the X focus itself (openbox: on the prompt's frame, then on a window
+        of its own) for some milliseconds, more on a busy machine: a key typed then is
+        lost."""
         wait_until(lambda: not self.others(), timeout, "the prompt to close")
-        if not backends.BACKEND.x_focus_shows_key_target:
-            return
         wait_until(
-            self.focused,
+            self.takes_keys,
             timeout,
-            lambda: "the line to take the focus back after the prompt; it is on "
+            lambda: "the line to take the keys back after the prompt; the focus is on "
             f"{self.screen.describe_focus()}",
         )

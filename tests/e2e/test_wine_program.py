@@ -355,11 +355,7 @@ def keys_reach(program):
     or a prompt the line takes the keys back, under Wine through its bubble, a moment
     after the window manager has refocused a window of its own choice: keys typed before
     go to that window."""
-    wait_until(
-        lambda: SCREEN.focus() in (program.line, program.bubble),
-        3,
-        "the program to take the keys back",
-    )
+    wait_until(program.takes_keys, 3, "the program to take the keys back")
 
 
 def click_line(program, x, y):
