@@ -15,7 +15,7 @@
 namespace platform::x11 {
 
 ApplicationWindow::ApplicationWindow(const XConnection& x, TimerQueue& timers)
-    : x_(x), timers_(timers), herbstluftwm_(x.display()) {
+    : x_(x), timers_(timers), herbstluftwm_(x) {
   Display* d = x_.display();
   XSetWindowAttributes attributes{};
   attributes.colormap = x_.colormap();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/top_level.h"
 #include "platform/x11/window_property.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_errors.h"
@@ -15,20 +16,6 @@ namespace {
 // lose the highest.
 constexpr unsigned long MaxClients = 4096;
 
-// The root's child that holds `w`: the manager's frame round it, or itself; 0 when gone.
-Window TopLevel(Display* d, Window w) {
-  Window top = 0;
-  for (Window at = w; at != 0;) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, at, &root, &parent, &children, &count)) return 0;
-    if (children != nullptr) XFree(children);
-    top = at;
-    at = parent == root ? 0 : parent;
-  }
-  return top;
-}
-
 }  // namespace
 
 void FramesAbove::Follow(Window owner) {
@@ -38,6 +25,7 @@ void FramesAbove::Follow(Window owner) {
 
 void FramesAbove::Forget() {
   owner_ = 0;
+  restacked_ = false;
   frames_.clear();
 }
 
@@ -48,7 +36,15 @@ std::vector<Rect> FramesAbove::Where() const {
   return shown;
 }
 
+bool FramesAbove::ReadIfRestacked() {
+  if (!restacked_) return false;
+  const std::vector<Rect> before = Where();
+  Read();
+  return Where() != before;
+}
+
 void FramesAbove::Read() {
+  restacked_ = false;
   frames_.clear();
   Display* d = x_.display();
   std::vector<long> clients(MaxClients);
@@ -83,7 +79,7 @@ bool FramesAbove::RootEvent(const XEvent& e) {
   const std::vector<Rect> before = Where();
   switch (e.type) {
     case PropertyNotify:
-      if (e.xproperty.atom == x_.atom(A::NET_CLIENT_LIST_STACKING)) Read();
+      if (e.xproperty.atom == x_.atom(A::NET_CLIENT_LIST_STACKING)) restacked_ = true;
       break;
     case ConfigureNotify:
       if (Frame* f = Find(e.xconfigure.window)) {

@@ -4,8 +4,9 @@
 // prompt_frame.h), so a window that the user brings up while the prompt is open would stay
 // under them; the rectangles of those frames are cut out of our windows' shapes as the
 // prompt's is. Which windows lie above comes from the root's _NET_CLIENT_LIST_STACKING,
-// the frames' moves and maps from the root's SubstructureNotify: the backend selects both
-// only while frames are followed.
+// read again once after a batch of events in which it changed (each read asks the server
+// about every window above), the frames' moves and maps from the root's
+// SubstructureNotify: the backend selects both only while frames are followed.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -35,6 +36,9 @@ class FramesAbove {
   std::vector<Rect> Where() const;
   // An event that the root's RootMask brings; true when Where() changed.
   bool RootEvent(const XEvent& event);
+  // After a batch of events: reads the list again where it changed in the batch; true when
+  // Where() changed.
+  bool ReadIfRestacked();
 
  private:
   struct Frame {
@@ -47,6 +51,7 @@ class FramesAbove {
 
   const XConnection& x_;
   Window owner_ = 0;
+  bool restacked_ = false;  // the list changed since it was read
   std::vector<Frame> frames_;
 };
 

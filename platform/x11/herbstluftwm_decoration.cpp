@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/x11/window_property.h"
+#include "platform/x11/x_connection.h"
 #include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
 
 HerbstluftwmDecoration::~HerbstluftwmDecoration() {
-  if (command_ != 0) XDestroyWindow(display_, command_);
+  if (command_ != 0) XDestroyWindow(x_.display(), command_);
 }
 
 void HerbstluftwmDecoration::TurnOff(Window client) {
@@ -30,17 +31,17 @@ void HerbstluftwmDecoration::TurnOff(Window client) {
 // before it takes in the windows already there; its name on the EWMH check window only
 // after, and that name is the user's to change (its `wmname` setting).
 bool HerbstluftwmDecoration::HerbstluftwmRuns() const {
-  const Atom hook = XInternAtom(display_, "__HERBST_HOOK_WIN_ID", True);
+  Display* d = x_.display();
+  const Atom hook = XInternAtom(d, "__HERBST_HOOK_WIN_ID", True);
   if (hook == None) return false;
   long window = 0;
   unsigned long count = 0;
-  if (!ReadProperty(display_, DefaultRootWindow(display_), hook, XA_ATOM, 32, &window, 1, &count) ||
-      count != 1)
+  if (!ReadProperty(d, x_.root(), hook, XA_ATOM, 32, &window, 1, &count) || count != 1)
     return false;
   // Left behind by a herbstluftwm that was killed: its window went with it.
-  const ForeseenErrors gone(display_, ForeseenErrors::WindowGone);
+  const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   XWindowAttributes attributes;
-  return XGetWindowAttributes(display_, static_cast<Window>(window), &attributes) != 0;
+  return XGetWindowAttributes(d, static_cast<Window>(window), &attributes) != 0;
 }
 
 // herbstluftwm takes a command from a window of class HERBST_IPC_CLASS, and looks at the
@@ -50,18 +51,19 @@ bool HerbstluftwmDecoration::HerbstluftwmRuns() const {
 // _HERBST_IPC_EXIT_STATUS (0 done, else the error; its text is in _HERBST_IPC_ERROR).
 // A client is clients.0x… with its window id in lower-case hex.
 void HerbstluftwmDecoration::Send() {
+  Display* d = x_.display();
   if (args_ == None) {
-    args_ = XInternAtom(display_, "_HERBST_IPC_ARGS", False);
-    status_ = XInternAtom(display_, "_HERBST_IPC_EXIT_STATUS", False);
+    args_ = XInternAtom(d, "_HERBST_IPC_ARGS", False);
+    status_ = XInternAtom(d, "_HERBST_IPC_EXIT_STATUS", False);
   }
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  XGrabServer(display_);
-  command_ = XCreateWindow(display_, DefaultRootWindow(display_), -1, -1, 1, 1, 0, CopyFromParent,
-                           InputOnly, CopyFromParent, CWEventMask, &attributes);
+  XGrabServer(d);
+  command_ = XCreateWindow(d, x_.root(), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                           CWEventMask, &attributes);
   XClassHint hint{const_cast<char*>("HERBST_IPC_CLASS"), const_cast<char*>("HERBST_IPC_CLASS")};
-  XSetClassHint(display_, command_, &hint);
-  XUngrabServer(display_);
+  XSetClassHint(d, command_, &hint);
+  XUngrabServer(d);
   char path[64];
   std::snprintf(path, sizeof path, "clients.0x%lx.decorated", client_);
   std::string words = "set_attr";
@@ -69,17 +71,17 @@ void HerbstluftwmDecoration::Send() {
   words += path;
   words += '\0';
   words += "false";
-  XChangeProperty(display_, command_, args_, XInternAtom(display_, "UTF8_STRING", False), 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(words.data()),
+  XChangeProperty(d, command_, args_, x_.atom(A::UTF8_STRING), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(words.data()),
                   static_cast<int>(words.size()));
-  XFlush(display_);
+  XFlush(d);
 }
 
 bool HerbstluftwmDecoration::HandleEvent(const XEvent& e) {
   if (command_ == 0 || e.xany.window != command_) return false;
   if (e.type == PropertyNotify && e.xproperty.atom == status_ &&
       e.xproperty.state == PropertyNewValue) {
-    XDestroyWindow(display_, command_);
+    XDestroyWindow(x_.display(), command_);
     command_ = 0;
     if (again_) {
       again_ = false;

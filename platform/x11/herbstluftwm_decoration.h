@@ -10,9 +10,11 @@
 
 namespace platform::x11 {
 
+class XConnection;
+
 class HerbstluftwmDecoration {
  public:
-  explicit HerbstluftwmDecoration(Display* display) : display_(display) {}
+  explicit HerbstluftwmDecoration(const XConnection& x) : x_(x) {}
   ~HerbstluftwmDecoration();
   HerbstluftwmDecoration(const HerbstluftwmDecoration&) = delete;
   HerbstluftwmDecoration& operator=(const HerbstluftwmDecoration&) = delete;
@@ -29,7 +31,7 @@ class HerbstluftwmDecoration {
   bool HerbstluftwmRuns() const;
   void Send();
 
-  Display* display_;
+  const XConnection& x_;
   Atom args_ = None;
   Atom status_ = None;
   Window client_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/top_level.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_errors.h"
 
@@ -50,15 +51,7 @@ void KeepAbove::Release(Window w, Window owner) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   if (!watching_) others_.clear();  // no events told us of them
-  // The top-level window that holds the owner: the manager's frame round it, or itself.
-  Window top = 0;
-  for (Window at = owner;
-       at != 0 && XQueryTree(x_.display(), at, &root, &parent, &children, &count);) {
-    if (children != nullptr) XFree(children);
-    children = nullptr;
-    top = at;
-    at = parent == root ? 0 : parent;
-  }
+  const Window top = TopLevel(x_.display(), owner);
   // Shown, whatever kind of window the manager's frame is (fluxbox's are override-redirect).
   XWindowAttributes a;
   Window under =

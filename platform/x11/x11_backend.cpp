@@ -305,7 +305,7 @@ void X11Backend::UnderTheFocus() {
   if (focus == None || focus == PointerRoot || OursOrNone(focus) != 0) return;
   for (const auto& w : windows_)
     if (w->Mapped() && !w->Topmost()) keepAbove_.Release(w->id(), focus);
-  if (prompt_.Follow(focus, app_.id())) CutWhatLiesAbove();
+  if (prompt_.Follow(focus, app_.id())) cutDue_ = true;
 }
 
 // Where the prompt lies, and the windows that the manager stacks above the application
@@ -384,7 +384,7 @@ void X11Backend::Dispatch(XEvent& e) {
     return;
   }
   if (prompt_.Owns(e)) {
-    if (prompt_.HandleEvent(e)) CutWhatLiesAbove();
+    if (prompt_.HandleEvent(e)) cutDue_ = true;
     return;
   }
   if (e.type == DestroyNotify && e.xdestroywindow.event == e.xdestroywindow.window) {
@@ -412,7 +412,8 @@ void X11Backend::Dispatch(XEvent& e) {
 
 void X11Backend::AfterEvents() {
   if (promptUnfocused_) FocusPromptAgain();
-  if (cutDue_) CutWhatLiesAbove();  // once for a batch of moves
+  if (above_.ReadIfRestacked()) cutDue_ = true;
+  if (cutDue_) CutWhatLiesAbove();  // once for a batch of moves and restacks
   for (const auto& w : windows_) w->PaintIfDue();
   hint_.PaintIfDue();
   keepAbove_.Check();

@@ -50,8 +50,8 @@ class FramesAboveTest : public ::testing::Test {
     XSync(other_, False);
   }
 
-  // Feeds `frames` the root's events that reached our connection; true when any changed
-  // Where().
+  // Feeds `frames` the root's events that reached our connection as one batch, as the
+  // backend does; true when Where() changed.
   bool Events(FramesAbove& frames) {
     XSync(other_, False);
     XSync(ours_->display(), False);
@@ -61,7 +61,7 @@ class FramesAboveTest : public ::testing::Test {
       XNextEvent(ours_->display(), &e);
       changed = frames.RootEvent(e) || changed;
     }
-    return changed;
+    return frames.ReadIfRestacked() || changed;
   }
 
   XServer server_;
