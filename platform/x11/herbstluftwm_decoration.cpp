@@ -17,12 +17,21 @@ HerbstluftwmDecoration::~HerbstluftwmDecoration() {
 }
 
 void HerbstluftwmDecoration::TurnOff(Window client) {
-  if (!HerbstluftwmRuns()) return;
+  const Window running = Herbstluftwm();
+  // A herbstluftwm that ended (killed, or replaced by a new one) never answers the command
+  // sent to it: its window would stay, and hold back every command after it.
+  if (command_ != 0 && running != sentTo_) {
+    XDestroyWindow(x_.display(), command_);
+    command_ = 0;
+    again_ = false;
+  }
+  if (running == 0) return;
   client_ = client;
   if (command_ != 0) {
     again_ = true;
     return;
   }
+  sentTo_ = running;
   Send();
 }
 
@@ -30,18 +39,19 @@ void HerbstluftwmDecoration::TurnOff(Window client) {
 // (of type ATOM), as herbstclient looks for it, and deletes it as it ends. It sets that
 // before it takes in the windows already there; its name on the EWMH check window only
 // after, and that name is the user's to change (its `wmname` setting).
-bool HerbstluftwmDecoration::HerbstluftwmRuns() const {
+Window HerbstluftwmDecoration::Herbstluftwm() const {
   Display* d = x_.display();
   const Atom hook = XInternAtom(d, "__HERBST_HOOK_WIN_ID", True);
-  if (hook == None) return false;
+  if (hook == None) return 0;
   long window = 0;
   unsigned long count = 0;
-  if (!ReadProperty(d, x_.root(), hook, XA_ATOM, 32, &window, 1, &count) || count != 1)
-    return false;
+  if (!ReadProperty(d, x_.root(), hook, XA_ATOM, 32, &window, 1, &count) || count != 1) return 0;
   // Left behind by a herbstluftwm that was killed: its window went with it.
   const ForeseenErrors gone(d, ForeseenErrors::WindowGone);
   XWindowAttributes attributes;
-  return XGetWindowAttributes(d, static_cast<Window>(window), &attributes) != 0;
+  return XGetWindowAttributes(d, static_cast<Window>(window), &attributes) != 0
+             ? static_cast<Window>(window)
+             : 0;
 }
 
 // herbstluftwm takes a command from a window of class HERBST_IPC_CLASS, and looks at the

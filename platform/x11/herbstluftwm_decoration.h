@@ -28,7 +28,8 @@ class HerbstluftwmDecoration {
   bool HandleEvent(const XEvent& e);
 
  private:
-  bool HerbstluftwmRuns() const;
+  // The window that the running herbstluftwm names for its hooks, or 0 where none runs.
+  Window Herbstluftwm() const;
   void Send();
 
   const XConnection& x_;
@@ -36,6 +37,7 @@ class HerbstluftwmDecoration {
   Atom status_ = None;
   Window client_ = 0;
   Window command_ = 0;  // while herbstluftwm has not answered
+  Window sentTo_ = 0;   // the hooks' window of the herbstluftwm that the command went to
   bool again_ = false;  // asked again meanwhile: sent once the answer is in
 };
 

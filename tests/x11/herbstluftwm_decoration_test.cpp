@@ -247,5 +247,30 @@ TEST_F(HerbstluftwmDecorationTest, AFrameBeforeTheAnswerIsToldOffAfterIt) {
   EXPECT_EQ(wm.CommandWindows(), 0u);
 }
 
+// herbstluftwm ended with a command unanswered (killed, or replaced by a new one): that
+// command's window goes, and the herbstluftwm that frames the window next is told.
+TEST_F(HerbstluftwmDecorationTest, ACommandThatAnEndedHerbstluftwmLeftGoesAndTheNextIsTold) {
+  Display* first = XOpenDisplay(server_.Name().c_str());
+  ASSERT_NE(first, nullptr);
+  HandleXErrors(first);
+  ApplicationWindow app(*ours_, timers_);
+  {
+    StandIn ended(first, StandIn::Announced, 0);
+    ended.answering = false;
+    ended.Frame(app.id());
+    Settle(app, ended);
+    ASSERT_EQ(ended.CommandWindows(), 1u) << "a command under way";
+    ended.Unframe(app.id());  // its frame goes with its connection, and would take ours
+    Settle(app, ended);
+  }
+  XCloseDisplay(first);  // its hooks' window goes; the root still names it
+
+  StandIn next(server_.Display(), StandIn::Announced, 0);
+  next.Frame(app.id());
+  Settle(app, next);
+  EXPECT_EQ(next.commands, std::vector<Words>{TurnOff(app.id())});
+  EXPECT_EQ(next.CommandWindows(), 0u) << "the unanswered one gone too";
+}
+
 }  // namespace
 }  // namespace platform::x11
