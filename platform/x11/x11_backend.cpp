@@ -135,7 +135,9 @@ void X11Backend::SetTopmost(NativeHandle window, bool topmost) {
     }
   } else {
     if (!above_.Following()) {
-      keepAbove_.SelectAlso(FramesAbove::RootMask);  // before the read: no change is missed
+      // Before the reads: no change is missed. The root's FocusIn tells where the focus
+      // came to from none (UnderTheFocus).
+      keepAbove_.SelectAlso(FramesAbove::RootMask | FocusChangeMask);
       above_.Follow(app_.id());
     }
     CutWhatLiesAbove();
@@ -277,6 +279,17 @@ void X11Backend::ReadCompositor() {
   return 0;
 }
 
+namespace {
+
+// The root's FocusIn as the focus comes to a window below it from none or PointerRoot (not
+// a keyboard grab's, which leaves the focus where it was).
+bool FocusCameFromNone(const XFocusChangeEvent& f) {
+  return f.mode != NotifyGrab && f.mode != NotifyUngrab &&
+         (f.detail == NotifyNonlinearVirtual || f.detail == NotifyVirtual);
+}
+
+}  // namespace
+
 // A FocusIn or FocusOut of one of our windows, which have no children: the focus is on it,
 // or has left it. A keyboard grab (an open menu's) leaves the focus where it was, and focus
 // that follows the pointer (PointerRoot) is no focus of ours.
@@ -295,6 +308,10 @@ void X11Backend::FocusEvent(const XFocusChangeEvent& f) {
 // The focus went to another client's window. Ours that are not kept above go under it: a
 // prompt of ours takes the focus once shown, and some managers (mutter) restack their
 // windows on its map, so that where our windows went before it opened no longer holds.
+// It is read at our FocusOut, and again at the root's FocusIn as the focus comes to a
+// window from none or PointerRoot: wlroots' manager (sway) takes the focus from one window
+// to none before it gives it to the next, so the read at our FocusOut may find none (on a
+// loaded machine the prompt was then never cut out of the line).
 void X11Backend::UnderTheFocus() {
   bool released = false;
   for (const auto& w : windows_) released = released || (w->Mapped() && !w->Topmost());
@@ -381,6 +398,7 @@ void X11Backend::Dispatch(XEvent& e) {
     if (e.type == ConfigureNotify && e.xconfigure.window == x_.root()) monitor_.Invalidate();
     keepAbove_.RootEvent(e);
     if (above_.RootEvent(e)) cutDue_ = true;
+    if (e.type == FocusIn && FocusCameFromNone(e.xfocus) && focus_ == 0) UnderTheFocus();
     return;
   }
   if (prompt_.Owns(e)) {
