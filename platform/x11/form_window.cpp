@@ -187,7 +187,7 @@ void FormWindow::SetCut(std::vector<Rect> cuts) {
   ApplyShape();
   // What a cut gives back shows what it left there (the transparent fill, or nothing)
   // until it is painted again: painted at once, not at an Expose for the grown shape (under
-  // marco and mutter, loaded, the part given back stayed black or showed the desktop).
+  // mutter, loaded, the part given back showed the desktop until the line painted again).
   paintPending_ = true;
 }
 

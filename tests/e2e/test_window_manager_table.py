@@ -64,8 +64,9 @@ NOT_YET = {
     "sway": {
         "window raised over the released line": "sway answers wmctrl -a by marking xlogo "
         "urgent, neither focused nor raised; a click through its seat focuses it, tiled over "
-        "the workspace under the floating prompt, and 636 of the 3816 pixels of the line's "
-        "rows across it were still the line's (docs/window-managers.md)",
+        "the workspace under the floating prompt, and 636 of the 3816 pixels along the "
+        "line's rows across it were not xlogo's: 3 rows of 212 px, as wide as the prompt with "
+        "sway's borders, which lies across those rows (docs/window-managers.md)",
     },
     "herbstluftwm": {
         "window raised over the released line": "herbstluftwm leaves the focus on the prompt "
@@ -85,6 +86,14 @@ NOT_YET = {
         "prompt at wmctrl -a on xlogo (or a click on it) and keeps xlogo under the application "
         "window and the prompt; and it does not move xlogo at wmctrl -e",
     },
+}
+# Rows whose compositor, loaded, can leave the part of a cut given back undrawn for good
+# while the X side is right (docs/window-managers.md): there a line that does not show is
+# checked on the X side instead, its shape whole, its window top and its own pixels painted.
+UNDRAWN_WHEN_GIVEN_BACK = {
+    "mutter": "loaded, mutter showed the desktop where the prompt had been in 5 of 23 runs, "
+    "30 s on, while the line's shape was whole, only its bubble lay above it and its "
+    "window's own pixels were its colours",
 }
 STARTS = [-20, 10, 1010, 1279]  # along the line's axis, horizontal and vertical
 
@@ -384,6 +393,30 @@ class WindowManagerTable:
             changed(p.bubble_centre_pixel, XLOGO_COLOURS),
             XLOGO_COLOURS,
             "the bubble shows on screen",
+        )
+
+    def assert_drawn_above_or_right_on_the_x_side(self, p):
+        """assert_drawn_above; where the row's compositor can leave the part of a cut given
+        back undrawn, a line that does not show is right on the X side instead: its shape the
+        whole window, nothing but its bubble above it and its own pixels painted."""
+        if self.window_manager not in UNDRAWN_WHEN_GIVEN_BACK or eventually(p.line_shows, True):
+            self.assert_drawn_above(p)
+            return
+        width, height = self.screen.rect(p.line)[2:]
+        self.assertEqual(
+            [(r.x, r.y, r.width, r.height) for r in self.screen.shape_rectangles(p.line)],
+            [(0, 0, width, height)],
+            "the line's shape is the whole window",
+        )
+        children = self.screen.root.query_tree().children
+        at = [c.id for c in children].index(p.line.id)
+        shown = {c.id for c in children[at + 1 :] if self.screen.viewable(c)}
+        self.assertLessEqual(shown, {p.bubble.id}, "only the bubble shown above the line")
+        image = p.line.get_image(width // 2, 0, 1, height, X.ZPixmap, 0xFFFFFFFF).data
+        own = [(image[i * 4 + 2], image[i * 4 + 1], image[i * 4]) for i in range(height)]
+        self.assertTrue(Program._painted(own), f"the line's own pixels {own} are painted")
+        self.assertNotIn(
+            changed(p.bubble_centre_pixel, XLOGO_COLOURS), XLOGO_COLOURS, "the bubble shows"
         )
 
     # ---- the table ----
@@ -868,7 +901,7 @@ class WindowManagerTable:
         self.screen.key("Escape")
         p.prompt_closed()
         with self.subTest("the line above the window again once the prompt is cancelled"):
-            self.assert_drawn_above(p)
+            self.assert_drawn_above_or_right_on_the_x_side(p)
             last = self.screen.rect(other)
             beside, count = steady(lambda: broken(last), 0.3)
             self.assertEqual(count, 0, f"the line's rows {beside} are broken over the window")
