@@ -857,6 +857,25 @@ class WindowManagerTable:
         other = self.ordinary_window("300x200+40+400", COVER_NAME)
         p.menu_command(*MENU_PATHS["typed"])
         prompt = p.prompt(MOVE_CAPTION)
+        # Once the prompt has painted over the line: Qt asks the manager to activate it as
+        # it hears of its map, before it paints, and a request still on its way when the
+        # other window was activated took the focus back to the prompt (fluxbox, loaded).
+        fx, fy, fw, fh = steady(lambda: self.screen.frame_rect(prompt))
+        row = model.position
+        line = {
+            rgb
+            for r in self.screen.pixels((fx + fw + WIDTH) // 2, row, 1, LINE_THICKNESS)
+            for rgb in r
+        }
+        wait_until(
+            lambda: not any(
+                rgb in line
+                for r in self.screen.pixels(fx + 2, row, fw - 4, LINE_THICKNESS)
+                for rgb in r
+            ),
+            5,
+            "the prompt to paint over the line",
+        )
         self.wmctrl("-i", "-a", hex(other.id))  # raised over the line and focused
         self.wait_until_handled(lambda: getattr(self.screen.focus(), "id", None))
         wait_until(
@@ -865,7 +884,6 @@ class WindowManagerTable:
             lambda: f"the focus on the ordinary window; it is on {self.screen.describe_focus()}",
         )
         first = self.screen.rect(other)
-        row = model.position
         # The line's own colours, read between the window and the prompt.
         apart = (first[0] + first[2] + self.screen.frame_rect(prompt)[0]) // 2
 
