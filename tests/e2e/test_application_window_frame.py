@@ -5,7 +5,6 @@ sets the same extents again at every move (herbstluftwm); where the extents are 
 nothing. The manager here is a small one of the case's own, which maps every window where
 it asks to be, frames nothing, and records each move asked of it."""
 
-import threading
 import time
 import unittest
 
@@ -14,29 +13,23 @@ from Xlib import X, Xatom
 from polling import eventually
 from program import Program
 from screen import Screen
+from stand_in_manager import StandInManager
 from x_session import Session
 
 WIDTH, HEIGHT = 1024, 768
 
 
-class FramingManager:
-    """Redirects the root's substructure; maps each window, sets its _NET_FRAME_EXTENTS to
-    `extents` and again after each of its moves, and records the moves as (x, y)."""
+class FramingManager(StandInManager):
+    """Maps each window, sets its _NET_FRAME_EXTENTS to `extents` and again after each of
+    its moves, and records the moves as (x, y)."""
 
     def __init__(self, session, extents):
-        self.x = session._connect()
-        self.root = self.x.screen().root
+        super().__init__(session)
         self.atom = self.x.intern_atom("_NET_FRAME_EXTENTS")
         self.extents = extents
         self.windows = []
         self.moves = []
-        self.root.change_attributes(
-            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask
-        )
-        self.x.sync()
-        self._stop = False
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        self._start()
 
     def set_extents(self, extents):
         self.extents = extents
@@ -47,31 +40,16 @@ class FramingManager:
         window.change_property(self.atom, Xatom.CARDINAL, 32, list(self.extents))
         self.x.flush()
 
-    def _serve(self):
-        while not self._stop:
-            if not self.x.pending_events():
-                time.sleep(0.005)
-                continue
-            e = self.x.next_event()
-            if e.type == X.MapRequest:
-                e.window.map()
-                self.windows.append(e.window)
-                self._tell(e.window)
-            elif e.type == X.ConfigureRequest:
-                changes = {}
-                if e.value_mask & (X.CWX | X.CWY):
-                    self.moves.append((e.x, e.y))
-                    changes.update(x=e.x, y=e.y)
-                if e.value_mask & (X.CWWidth | X.CWHeight):
-                    changes.update(width=e.width, height=e.height)
-                if changes:
-                    e.window.configure(**changes)
-                self._tell(e.window)
+    def map_request(self, window):
+        super().map_request(window)
+        self.windows.append(window)
+        self._tell(window)
 
-    def stop(self):
-        self._stop = True
-        self._thread.join()
-        self.x.close()
+    def configure_request(self, e):
+        if e.value_mask & (X.CWX | X.CWY):
+            self.moves.append((e.x, e.y))
+        super().configure_request(e)
+        self._tell(e.window)
 
 
 class FrameOffScreen(unittest.TestCase):

@@ -15,6 +15,7 @@ from Xlib import X
 from polling import steady, wait_until
 from program import Program
 from screen import Screen
+from stand_in_manager import StandInManager
 from user_actions import MENU_PATHS, MOVE_CAPTION
 from x_session import Session
 
@@ -24,45 +25,22 @@ RED, YELLOW = (255, 0, 0), (255, 255, 0)
 NONE_FOR = 0.3
 
 
-class FocusThroughNoneManager:
-    """Redirects the root's substructure and maps every window where it asks to be. A
-    dialog (a window transient for another) is mapped only after the focus has been on none
-    for NONE_FOR seconds, and then given the focus; a moment later every override-redirect
-    window goes above it, and `raised` is set."""
+class FocusThroughNoneManager(StandInManager):
+    """Maps every window where it asks to be. A dialog (a window transient for another) is
+    mapped only after the focus has been on none for NONE_FOR seconds, and then given the
+    focus; a moment later every override-redirect window goes above it, and `raised` is
+    set."""
 
     def __init__(self, session):
-        self.x = session._connect()
-        self.root = self.x.screen().root
+        super().__init__(session)
         self.raised = threading.Event()
-        self.root.change_attributes(
-            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask
-        )
-        self.x.sync()
-        self._stop = False
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        self._start()
 
-    def _serve(self):
-        while not self._stop:
-            if not self.x.pending_events():
-                time.sleep(0.005)
-                continue
-            e = self.x.next_event()
-            if e.type == X.MapRequest:
-                if e.window.get_wm_transient_for() is None:
-                    e.window.map()
-                    self.x.flush()
-                else:
-                    self._map_dialog(e.window)
-            elif e.type == X.ConfigureRequest:
-                changes = {}
-                if e.value_mask & (X.CWX | X.CWY):
-                    changes.update(x=e.x, y=e.y)
-                if e.value_mask & (X.CWWidth | X.CWHeight):
-                    changes.update(width=e.width, height=e.height)
-                if changes:
-                    e.window.configure(**changes)
-                    self.x.flush()
+    def map_request(self, window):
+        if window.get_wm_transient_for() is None:
+            super().map_request(window)
+        else:
+            self._map_dialog(window)
 
     def _map_dialog(self, dialog):
         self.x.set_input_focus(X.NONE, X.RevertToPointerRoot, X.CurrentTime)
@@ -78,11 +56,6 @@ class FocusThroughNoneManager:
                 child.configure(stack_mode=X.Above)
         self.x.sync()
         self.raised.set()
-
-    def stop(self):
-        self._stop = True
-        self._thread.join()
-        self.x.close()
 
 
 class FocusThroughNone(unittest.TestCase):
